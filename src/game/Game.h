@@ -1,0 +1,23 @@
+// The program's flow: start-up, the title wait, the match and its rounds, and the shutdown.
+#pragma once
+
+#include "game/GameState.h"
+
+namespace zb {
+
+class Machine;
+
+// Plays the whole program on `machine` with `state` as its one game state, from start-up to its
+// end, and gives the exit code: 0 after a match or a quit, 1 when the graphics surface cannot be
+// opened, 255 after a Ctrl-Break.
+int RunGame(Machine& machine, GameState& state);
+
+// The steps of the match loop, for the loop itself and for tests that drive one step.
+void StartGraphics();
+void SetUpRound(GameState& state);
+void PlayTick(GameState& state);
+bool RoundIsOver(const GameState& state);
+void RoundOutcome(GameState& state);
+[[noreturn]] void ShutDown();
+
+}  // namespace zb

@@ -1,0 +1,22 @@
+// The parts of the host that every host shares: the default random number generator.
+#include "platform/Host.h"
+
+namespace zb {
+
+void Host::SeedRandom(std::uint64_t seed) { randomState_ = seed ^ 0x9E3779B97F4A7C15ull; }
+
+int Host::RandomBelow(int n) {
+  if (n <= 0) return 0;
+  // splitmix64, with rejection so that every value below n is equally likely.
+  const std::uint64_t bound = static_cast<std::uint64_t>(n);
+  const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
+  for (;;) {
+    std::uint64_t z = (randomState_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    if (z < limit) return static_cast<int>(z % bound);
+  }
+}
+
+}  // namespace zb

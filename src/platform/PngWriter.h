@@ -1,0 +1,18 @@
+// Writes what the surface shows (each index through its palette entry and DAC register) as a PNG
+// file: for failing tests and the README's pictures. Deterministic: the same screen gives the
+// same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zb {
+
+class Surface;
+
+std::vector<std::uint8_t> EncodePng(const Surface& surface);
+// False when the file cannot be written.
+bool WritePng(const Surface& surface, const std::string& path);
+
+}  // namespace zb

@@ -1,0 +1,1 @@
+// Placeholder: the SDL2 desktop host lands next.

@@ -1,0 +1,43 @@
+# Shared set-up of ./play and ./test: installs the Debian packages that are missing (and only
+# those), through sudo when not root. Source it, then call zb_need_packages PKG...
+set -euo pipefail
+
+zb_missing_packages() {
+  local pkg missing=()
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  echo "${missing[@]:-}"
+}
+
+zb_need_packages() {
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "This script installs Debian packages; on other systems see the README for what to install." >&2
+    return 0
+  fi
+  local missing
+  missing=$(zb_missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "Missing packages: $missing; install them as root (apt-get install $missing)." >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  echo "Installing: $missing"
+  "${sudo[@]}" apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}
+
+# What building and playing need.
+ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data)
+# What the whole suite needs besides.
+ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps xauth
+                  clang clang-tidy libclang-rt-14-dev)
+
+zb_jobs() { nproc 2>/dev/null || echo 2; }
