@@ -24,8 +24,16 @@ Rgb6 DefaultDac(int n) {
   return Rgb6{level(2, 5), level(1, 4), level(0, 3)};
 }
 
+__extension__ typedef __int128 Int128;  // products of two far-off coordinates need 128 bits
+
 int ClampToInt(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Radii are limited to 2^20 so that the exact integer tests of the shapes stay within 128 bits.
+std::int64_t ClampRadius(int radius) {
+  const std::int64_t r = radius < 0 ? -std::int64_t{radius} : std::int64_t{radius};
+  return std::min<std::int64_t>(r, std::int64_t{1} << 20);
 }
 
 }  // namespace
@@ -74,38 +82,46 @@ void Surface::HorizontalSpan(int x1, int x2, int y, std::uint8_t colour) {
 }
 
 void Surface::Line(int x1, int y1, int x2, int y2) {
-  // A line wholly off the surface draws nothing; skip it before stepping along it.
-  if (std::max(x1, x2) < 0 || std::min(x1, x2) >= kWidth || std::max(y1, y2) < 0 ||
-      std::min(y1, y2) >= kHeight) {
-    return;
-  }
-  if (x1 == x2) {
-    const int top = std::max(std::min(y1, y2), 0);
-    const int bottom = std::min(std::max(y1, y2), kHeight - 1);
-    for (int y = top; y <= bottom; ++y) pixels_[Index(x1, y)] = colour_;
-    Touch(x1, top, x1, bottom);
-    return;
-  }
   if (y1 == y2) {
     HorizontalSpan(std::min(x1, x2), std::max(x1, x2), y1, colour_);
     return;
   }
-  // Bresenham over 64-bit values, from the first end point to the second.
-  std::int64_t x = x1, y = y1;
-  const std::int64_t dx = std::llabs(std::int64_t{x2} - x1), dy = -std::llabs(std::int64_t{y2} - y1);
-  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  std::int64_t err = dx + dy;
-  for (;;) {
-    PutPixel(static_cast<int>(x), static_cast<int>(y), colour_);
-    if (x == x2 && y == y2) break;
-    const std::int64_t e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
+  // Step along the major axis, one pixel per column (or row); the minor coordinate at step k is
+  // the ideal line's, rounded half away from the start. The line is always walked from its end
+  // with the smaller major coordinate, so A to B and B to A give the same pixels. Only the steps
+  // that can land on the surface are visited, so a line between far-off points costs no more
+  // than one across the screen.
+  const std::int64_t dx = std::int64_t{x2} - x1, dy = std::int64_t{y2} - y1;
+  const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  std::int64_t majorStart = xMajor ? x1 : y1, majorEnd = xMajor ? x2 : y2;
+  std::int64_t minorStart = xMajor ? y1 : x1, minorEnd = xMajor ? y2 : x2;
+  if (majorStart > majorEnd) {
+    std::swap(majorStart, majorEnd);
+    std::swap(minorStart, minorEnd);
+  }
+  const std::int64_t majorSize = xMajor ? kWidth : kHeight, minorSize = xMajor ? kHeight : kWidth;
+  const std::int64_t span = majorEnd - majorStart;  // > 0 here: equal ends were drawn as a span
+  const std::int64_t rise = minorEnd > minorStart ? minorEnd - minorStart : minorStart - minorEnd;
+  const std::int64_t step = minorEnd > minorStart ? 1 : -1;
+  const std::int64_t first = std::max<std::int64_t>(0, -majorStart);
+  const std::int64_t last = std::min<std::int64_t>(span, majorSize - 1 - majorStart);
+  if (first > last) return;
+  // minor offset at step k = floor((2 k rise + span) / (2 span)); the products need 128 bits.
+  const std::int64_t denominator = 2 * span;
+  const Int128 numerator = Int128{2} * first * rise + span;
+  std::int64_t offset = static_cast<std::int64_t>(numerator / denominator);
+  std::int64_t remainder = static_cast<std::int64_t>(numerator % denominator);
+  for (std::int64_t k = first; k <= last; ++k) {
+    const std::int64_t major = majorStart + k, minor = minorStart + step * offset;
+    if (minor >= 0 && minor < minorSize) {
+      const int px = static_cast<int>(xMajor ? major : minor), py = static_cast<int>(xMajor ? minor : major);
+      pixels_[Index(px, py)] = colour_;
+      Touch(px, py, px, py);
     }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
+    remainder += 2 * rise;
+    if (remainder >= denominator) {  // rise <= span, so at most one step of the minor axis
+      remainder -= denominator;
+      ++offset;
     }
   }
 }
@@ -124,90 +140,87 @@ void Surface::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void Surface::FillEllipse(int cx, int cy, int rx, int ry) {
-  rx = std::abs(rx);
-  ry = std::abs(ry);
-  if (rx > kWidth + kHeight || ry > kWidth + kHeight) {
-    rx = std::min(rx, kWidth + kHeight);
-    ry = std::min(ry, kWidth + kHeight);
-  }
-  // Half-width of every row, rounded: the ellipse's extent at that row.
-  auto halfWidth = [rx, ry](int dy) {
-    if (ry == 0) return rx;
-    const double t = 1.0 - (static_cast<double>(dy) * dy) / (static_cast<double>(ry) * ry);
-    return static_cast<int>(std::floor(rx * std::sqrt(std::max(t, 0.0)) + 0.5));
+  const std::int64_t a = 2 * ClampRadius(rx) + 1, b = 2 * ClampRadius(ry) + 1;
+  const std::int64_t radiusY = (b - 1) / 2;
+  // The ellipse is every pixel whose centre lies within the ellipse of radii rx + 1/2 and
+  // ry + 1/2, so it reaches exactly rx and ry from its centre and its flat top and bottom rows
+  // are spans, not single pixels. Half-width of row dy: the largest x with
+  // (2x)^2 b^2 + (2dy)^2 a^2 <= a^2 b^2.
+  auto halfWidth = [a, b, radiusY](std::int64_t dy) -> std::int64_t {
+    if (dy < -radiusY || dy > radiusY) return -1;
+    const Int128 room = Int128{a} * a * (Int128{b} * b - Int128{2 * dy} * (2 * dy));
+    auto inside = [&](std::int64_t x) { return Int128{4} * x * x * b * b <= room; };
+    const double bb = static_cast<double>(b);
+    std::int64_t x = static_cast<std::int64_t>(
+        static_cast<double>(a) * std::sqrt(std::max(0.0, bb * bb - 4.0 * static_cast<double>(dy) * static_cast<double>(dy))) / (2.0 * bb));
+    while (x > 0 && !inside(x)) --x;
+    while (inside(x + 1)) ++x;
+    return x;
   };
   const std::int64_t cx64 = cx, cy64 = cy;
-  for (int dy = -ry; dy <= ry; ++dy) {
-    const std::int64_t y = cy64 + dy;
-    if (y < 0 || y >= kHeight) continue;
-    const int w = halfWidth(dy);
-    HorizontalSpan(ClampToInt(cx64 - w), ClampToInt(cx64 + w), static_cast<int>(y), fillColour_);
-  }
-  // Outline: each row's two end pixels, joined to the next row's so the edge has no gaps.
-  for (int dy = -ry; dy <= ry; ++dy) {
-    const std::int64_t y = cy64 + dy;
-    if (y < 0 || y >= kHeight) continue;
-    const int w = halfWidth(dy);
-    // Towards the centre row the neighbour is wider; join the ends up to it.
-    const int towardsCentre = dy < 0 ? dy + 1 : dy - 1;
-    int inner = w;
-    if (dy != 0) inner = std::min(w, std::max(halfWidth(towardsCentre) - 1, 0));
-    if (dy == -ry || dy == ry) inner = 0;
-    for (int side = -1; side <= 1; side += 2) {
-      const std::int64_t from = cx64 + side * inner, to = cx64 + side * w;
-      HorizontalSpan(ClampToInt(std::min(from, to)), ClampToInt(std::max(from, to)), static_cast<int>(y), colour_);
-    }
+  const std::int64_t top = std::max(-radiusY, -cy64), bottom = std::min(radiusY, kHeight - 1 - cy64);
+  for (std::int64_t dy = top; dy <= bottom; ++dy) {
+    const int y = static_cast<int>(cy64 + dy);
+    const std::int64_t w = halfWidth(dy);
+    HorizontalSpan(ClampToInt(cx64 - w), ClampToInt(cx64 + w), y, fillColour_);
+    // Outline: the pixels of the row that the next row outwards does not cover, at least the
+    // two end pixels; the outline is thus closed, without gaps, and one pixel thick.
+    const std::int64_t outer = halfWidth(dy < 0 ? dy - 1 : dy + 1);
+    const std::int64_t inner = std::min(outer + 1, w);
+    HorizontalSpan(ClampToInt(cx64 - w), ClampToInt(cx64 - inner), y, colour_);
+    HorizontalSpan(ClampToInt(cx64 + inner), ClampToInt(cx64 + w), y, colour_);
   }
 }
 
 void Surface::PieSlice(int cx, int cy, int startAngle, int endAngle, int radius) {
-  auto wrap = [](int a, bool isEnd) {
-    if (isEnd && a == 360) return 360;
-    const int m = a % 360;
+  auto wrap = [](int angle, bool isEnd) {
+    if (isEnd && angle == 360) return 360;
+    const int m = angle % 360;
     return m < 0 ? m + 360 : m;
   };
   int a1 = wrap(startAngle, false), a2 = wrap(endAngle, true);
   if (a1 >= a2) std::swap(a1, a2);
-  radius = std::min(std::abs(radius), kWidth + kHeight);
+  const std::int64_t r = ClampRadius(radius);
+  const std::int64_t reach = (2 * r + 1) * (2 * r + 1);
   constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+  constexpr double kSlack = 1e-9;
+  // The slice is the centre plus every pixel whose centre lies within radius r + 1/2 and whose
+  // direction lies between the two angles (upwards on the screen is 90 degrees).
+  auto inSlice = [&](std::int64_t dx, std::int64_t dy) {
+    if (dx == 0 && dy == 0) return true;
+    if (dx < -r || dx > r || dy < -r || dy > r || 4 * (dx * dx + dy * dy) > reach) return false;
+    double angle = std::atan2(static_cast<double>(-dy), static_cast<double>(dx)) / kDegrees;
+    if (angle < 0) angle += 360.0;
+    if (angle >= a1 - kSlack && angle <= a2 + kSlack) return true;
+    return a2 == 360 && angle < kSlack;  // the positive x axis is also 360 degrees
+  };
   const std::int64_t cx64 = cx, cy64 = cy;
-  // Fill: every pixel whose centre lies within the circle and between the two angles.
-  const double limit = (radius + 0.5) * (radius + 0.5);
-  for (int dy = -radius; dy <= radius; ++dy) {
-    const std::int64_t y = cy64 + dy;
-    if (y < 0 || y >= kHeight) continue;
-    for (int dx = -radius; dx <= radius; ++dx) {
-      const std::int64_t x = cx64 + dx;
-      if (x < 0 || x >= kWidth) continue;
-      if (static_cast<double>(dx) * dx + static_cast<double>(dy) * dy > limit) continue;
-      double angle = (dx == 0 && dy == 0) ? a1 : std::atan2(-dy, dx) / kDegrees;
-      if (angle < 0) angle += 360.0;
-      if (angle >= a1 - 1e-9 && angle <= a2 + 1e-9) {
-        pixels_[Index(static_cast<int>(x), static_cast<int>(y))] = fillColour_;
-        Touch(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x), static_cast<int>(y));
-      }
+  const std::int64_t left = std::max<std::int64_t>(cx64 - r, 0), right = std::min<std::int64_t>(cx64 + r, kWidth - 1);
+  const std::int64_t top = std::max<std::int64_t>(cy64 - r, 0), bottom = std::min<std::int64_t>(cy64 + r, kHeight - 1);
+  if (left > right || top > bottom) return;
+  // Membership of three rows at a time, one pixel of margin on each side, for the outline test.
+  const int columns = static_cast<int>(right - left) + 3;
+  std::array<std::array<bool, kWidth + 2>, 3> rows{};
+  auto fillRow = [&](std::array<bool, kWidth + 2>& row, std::int64_t y) {
+    for (int i = 0; i < columns; ++i) row[static_cast<std::size_t>(i)] = inSlice(left - 1 + i - cx64, y - cy64);
+  };
+  fillRow(rows[0], top - 1);
+  fillRow(rows[1], top);
+  for (std::int64_t y = top; y <= bottom; ++y) {
+    const auto& above = rows[static_cast<std::size_t>((y - top) % 3)];
+    const auto& here = rows[static_cast<std::size_t>((y - top + 1) % 3)];
+    auto& below = rows[static_cast<std::size_t>((y - top + 2) % 3)];
+    fillRow(below, y + 1);
+    // Filled in the fill colour; the slice's own edge pixels (arc and both radii), those with a
+    // neighbour outside the slice, in the current colour.
+    for (int i = 1; i < columns - 1; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      if (!here[at]) continue;
+      const bool edge = !above[at] || !below[at] || !here[at - 1] || !here[at + 1];
+      pixels_[Index(static_cast<int>(left) + i - 1, static_cast<int>(y))] = edge ? colour_ : fillColour_;
     }
   }
-  // Outline: the arc, then both radii, in the current colour.
-  auto pointAt = [&](double degrees, std::int64_t& x, std::int64_t& y) {
-    x = cx64 + static_cast<std::int64_t>(std::lround(radius * std::cos(degrees * kDegrees)));
-    y = cy64 - static_cast<std::int64_t>(std::lround(radius * std::sin(degrees * kDegrees)));
-  };
-  const int steps = std::max(1, (a2 - a1) * std::max(radius, 1) / 20 + 1);
-  std::int64_t px, py;
-  pointAt(a1, px, py);
-  for (int i = 1; i <= steps; ++i) {
-    std::int64_t qx, qy;
-    pointAt(a1 + (a2 - a1) * static_cast<double>(i) / steps, qx, qy);
-    Line(ClampToInt(px), ClampToInt(py), ClampToInt(qx), ClampToInt(qy));
-    px = qx;
-    py = qy;
-  }
-  std::int64_t ex, ey;
-  pointAt(a1, ex, ey);
-  Line(cx, cy, ClampToInt(ex), ClampToInt(ey));
-  pointAt(a2, ex, ey);
-  Line(cx, cy, ClampToInt(ex), ClampToInt(ey));
+  Touch(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
 }
 
 void Surface::OutTextXY(int x, int y, std::string_view text) {
@@ -253,24 +266,20 @@ void Surface::GetImage(int x1, int y1, int x2, int y2, std::uint8_t* buffer) con
 void Surface::PutImageXor(int x, int y, const std::uint8_t* buffer) {
   const int w = buffer[0] | (buffer[1] << 8), h = buffer[2] | (buffer[3] << 8);
   const std::uint8_t* in = buffer + kImageHeader;
+  // Only the part of the image that lies on the surface is visited.
   const std::int64_t x64 = x, y64 = y;
-  for (int j = 0; j < h; ++j) {
-    const std::int64_t py = y64 + j;
-    for (int i = 0; i < w; ++i, ++in) {
-      const std::int64_t px = x64 + i;
-      if (*in == 0 || px < 0 || px >= kWidth || py < 0 || py >= kHeight) continue;
-      std::uint8_t& pixel = pixels_[Index(static_cast<int>(px), static_cast<int>(py))];
-      pixel = static_cast<std::uint8_t>((pixel ^ *in) & 15);
-    }
+  const std::int64_t left = std::max<std::int64_t>(x64, 0), top = std::max<std::int64_t>(y64, 0);
+  const std::int64_t right = std::min<std::int64_t>(x64 + w - 1, kWidth - 1);
+  const std::int64_t bottom = std::min<std::int64_t>(y64 + h - 1, kHeight - 1);
+  if (left > right || top > bottom) return;
+  const int columns = static_cast<int>(right - left) + 1;
+  for (std::int64_t py = top; py <= bottom; ++py) {
+    const std::uint8_t* from = in + (py - y64) * w + (left - x64);
+    std::uint8_t* to = &pixels_[Index(static_cast<int>(left), static_cast<int>(py))];
+    // Index 0 XORs to no change, so every pixel may be mixed without a test.
+    for (int i = 0; i < columns; ++i) to[i] = static_cast<std::uint8_t>((to[i] ^ from[i]) & 15);
   }
-  if (w > 0 && h > 0) {
-    const std::int64_t left = std::max<std::int64_t>(x64, 0), top = std::max<std::int64_t>(y64, 0);
-    const std::int64_t right = std::min<std::int64_t>(x64 + w - 1, kWidth - 1);
-    const std::int64_t bottom = std::min<std::int64_t>(y64 + h - 1, kHeight - 1);
-    if (left <= right && top <= bottom) {
-      Touch(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
-    }
-  }
+  Touch(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
 }
 
 }  // namespace zb

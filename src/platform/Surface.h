@@ -34,7 +34,8 @@ class Surface {
   static constexpr int kHeight = 480;
   static constexpr int kPaletteSize = 16;
   static constexpr int kDacSize = 64;
-  // Bytes of a saved image ahead of its pixels: width - 1 and height - 1, 16 bits each.
+  // Bytes of a saved image ahead of its pixels: width and height, 16 bits each, low byte first;
+  // then one colour index per pixel, row by row.
   static constexpr int kImageHeader = 4;
 
   Surface();
