@@ -28,7 +28,8 @@ int RegisterBGIdriver(const unsigned char* image, std::size_t size) {
   Machine& m = CurrentMachine();
   const bool valid = image != nullptr && size == kEgaVgaDriverImageSize &&
                      std::memcmp(image, kEgaVgaDriverImage, size) == 0;
-  m.driverRegistered = valid;
+  // A damaged image is refused and leaves a driver registered before it in place.
+  if (valid) m.driverRegistered = true;
   return valid ? 0 : kGrInvalidDriver;
 }
 
