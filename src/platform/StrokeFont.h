@@ -17,23 +17,58 @@ extern const std::size_t kTriplexFontImageSize;
 
 class StrokeFont {
  public:
-  // Parses a font image. False, leaving the font empty, when the image is damaged.
+  static constexpr int kFirstChar = 32;   // the image's glyphs stand for 32 .. 127, in order
+  static constexpr int kGlyphCount = 96;
+  static constexpr int kLastDrawnChar = 126;
+  static constexpr int kMinSize = 1, kMaxSize = 10;
+
+  // Parses a font image in the Hershey text format: one record per glyph, a 5-column number,
+  // a 3-column vertex count (the bounds pair included), the left and right bounds, then the
+  // vertices, " R" lifting the pen; a record may continue on following lines. Exactly 96
+  // records, each ending in a line break. True when the image is sound; otherwise false, and
+  // the font is left empty. Reads nothing outside [image, image + size).
   bool Load(const unsigned char* image, std::size_t size);
   bool Loaded() const { return loaded_; }
-  // Draws `text` at character size `size` in `colour`, its top left at (x, y).
+
+  // Draws `text` at character size `size` (clamped to 1 .. 10) in `colour`, horizontally, with
+  // (x, y) the top left of the text: the first glyph's left bound and the font's top line, which
+  // the tallest Triplex glyphs reach, so nothing of a text lies left of x or above y. Characters
+  // outside 32 .. 126 have no glyph here: they draw nothing and take no room. Safe at any
+  // coordinates: strokes off the surface are dropped. Leaves the surface's colour as it was.
   void Draw(Surface& surface, int x, int y, std::string_view text, int size, int colour) const;
-  // Pixels from the text's left edge to the end of its advance at `size`.
+
+  // Pixels from the text's left edge to the end of its last advance at `size`, with the same
+  // rounding as Draw (0 for an empty font or text; characters without a glyph count 0).
   int TextWidth(std::string_view text, int size) const;
 
+  // Pixels per 100 font units at `size` (clamped to 1 .. 10).
+  static int ScalePercent(int size);
+
  private:
-  bool loaded_ = false;
-  // Filled by Load; the font helper owns the layout of the glyph data.
-  struct Glyph {
-    std::int8_t left = 0, right = 0;
-    std::uint32_t firstPoint = 0, pointCount = 0;
+  // A stroke in pixels, from the glyph's origin: the left bound on the text's top line. A stroke
+  // of one vertex (a dot) has both ends equal.
+  struct PixelSegment {
+    std::int16_t x1, y1, x2, y2;
   };
-  std::array<Glyph, 96> glyphs_{};
-  std::vector<std::array<std::int8_t, 2>> points_;
+  struct GlyphBox {
+    std::int16_t minX = 0, minY = 0, maxX = 0, maxY = 0;  // pixels lit by the glyph, from its origin
+  };
+  struct SizedGlyph {
+    std::uint32_t firstSegment = 0, segmentCount = 0;
+    GlyphBox box;  // minX > maxX for a glyph without strokes
+  };
+  // The whole font pre-scaled for one character size, so drawing needs no arithmetic per stroke.
+  // Strokes that fall on the same pixels at this size are kept once.
+  struct SizedFont {
+    std::vector<PixelSegment> segments;  // each glyph's strokes, in glyph order
+    std::array<SizedGlyph, kGlyphCount> glyphs{};
+  };
+
+  void Clear();
+
+  bool loaded_ = false;
+  std::array<std::int32_t, kGlyphCount> advance_{};  // right bound minus left bound, in font units
+  std::array<SizedFont, kMaxSize> sized_{};
 };
 
 }  // namespace zb
