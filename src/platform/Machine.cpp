@@ -1,23 +1,13 @@
 // Binding of the game-facing calls to the machine of the current run.
 #include "platform/Machine.h"
 
-#include <cassert>
-
 namespace zb {
-namespace {
-Machine* current = nullptr;
-}  // namespace
 
-Machine::Machine(Host& h) : console(h), host(h), previous_(current) {
+Machine::Machine(Host& h) : console(h), host(h), previous_(detail::currentMachine) {
   host.Attach(surface, console);
-  current = this;
+  detail::currentMachine = this;
 }
 
-Machine::~Machine() { current = previous_; }
-
-Machine& CurrentMachine() {
-  assert(current != nullptr && "no machine is bound");
-  return *current;
-}
+Machine::~Machine() { detail::currentMachine = previous_; }
 
 }  // namespace zb

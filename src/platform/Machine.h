@@ -2,6 +2,8 @@
 // The game-facing calls of Platform.h work on the machine bound by the innermost Machine alive.
 #pragma once
 
+#include <cassert>
+
 #include "platform/Console.h"
 #include "platform/Host.h"
 #include "platform/StrokeFont.h"
@@ -29,7 +31,15 @@ class Machine {
   Machine* previous_;
 };
 
+namespace detail {
+// The innermost Machine alive; inline so that each game-facing call reaches it with one load.
+inline Machine* currentMachine = nullptr;
+}  // namespace detail
+
 // The machine of the current run. Only valid while a Machine is alive.
-Machine& CurrentMachine();
+inline Machine& CurrentMachine() {
+  assert(detail::currentMachine != nullptr && "no machine is bound");
+  return *detail::currentMachine;
+}
 
 }  // namespace zb

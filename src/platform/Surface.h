@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -24,7 +25,8 @@ constexpr std::uint8_t Scale6To8(std::uint8_t level) {
 
 // The rectangle of pixels changed since the host last showed the frame (empty when x1 > x2).
 struct DirtyRect {
-  int x1 = 1, y1 = 1, x2 = 0, y2 = 0;
+  // Empty is kept as an inverted rectangle, so that growing it to take a pixel needs no test.
+  int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
   bool Empty() const { return x1 > x2; }
 };
 
@@ -104,14 +106,10 @@ class Surface {
  private:
   static std::size_t Index(int x, int y) { return static_cast<std::size_t>(y) * kWidth + x; }
   void Touch(int x1, int y1, int x2, int y2) {
-    if (dirty_.Empty()) {
-      dirty_ = DirtyRect{x1, y1, x2, y2};
-      return;
-    }
-    if (x1 < dirty_.x1) dirty_.x1 = x1;
-    if (y1 < dirty_.y1) dirty_.y1 = y1;
-    if (x2 > dirty_.x2) dirty_.x2 = x2;
-    if (y2 > dirty_.y2) dirty_.y2 = y2;
+    dirty_.x1 = x1 < dirty_.x1 ? x1 : dirty_.x1;
+    dirty_.y1 = y1 < dirty_.y1 ? y1 : dirty_.y1;
+    dirty_.x2 = x2 > dirty_.x2 ? x2 : dirty_.x2;
+    dirty_.y2 = y2 > dirty_.y2 ? y2 : dirty_.y2;
   }
   void HorizontalSpan(int x1, int x2, int y, std::uint8_t colour);
 

@@ -377,5 +377,27 @@ TEST(SurfaceClipping, FarOutsideCoordinatesReadZeroAndDrawOnlyWhatLiesOnTheSurfa
   EXPECT_TRUE(PixelsOf(nothing).empty());
 }
 
+TEST(SurfaceChanges, DirtyRectangleCoversWhatWasDrawnAndColourChangesAreFlagged) {
+  Surface s;
+  const DirtyRect all = s.TakeDirty();
+  EXPECT_TRUE(all.x1 == 0 && all.y1 == 0 && all.x2 == 639 && all.y2 == 479);
+  EXPECT_TRUE(s.TakeColoursChanged());
+  EXPECT_FALSE(s.Changed());
+  s.PutPixel(-1, 5, 3);
+  s.Line(-50, -50, -10, -10);
+  EXPECT_TRUE(s.TakeDirty().Empty()) << "nothing landed on the surface";
+  s.PutPixel(3, 4, 1);
+  s.PutPixel(10, 2, 1);
+  const DirtyRect d = s.TakeDirty();
+  EXPECT_TRUE(d.x1 == 3 && d.y1 == 2 && d.x2 == 10 && d.y2 == 4);
+  s.SetColor(2);
+  s.SetFillStyle(1, 2);
+  EXPECT_FALSE(s.Changed()) << "settings alone change nothing shown";
+  s.SetRGBPalette(5, 1, 2, 3);
+  EXPECT_TRUE(s.Changed());
+  EXPECT_TRUE(s.TakeColoursChanged());
+  EXPECT_TRUE(s.TakeDirty().Empty());
+}
+
 }  // namespace
 }  // namespace zb
