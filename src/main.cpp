@@ -1,7 +1,13 @@
-// The game binary: the desktop host until it lands, a placeholder that says so.
-#include <cstdio>
+// The game binary: the game on the SDL2 desktop host. Every way out, a match's end, Alt+Q,
+// Ctrl-Break, a closed window or a signal, returns through here, so the host cleans up.
+#include "game/Game.h"
+#include "game/GameState.h"
+#include "platform/Machine.h"
+#include "platform/SdlHost.h"
 
 int main() {
-  std::puts("Zelbarrovantine: the desktop window comes next.");
-  return 0;
+  zb::SdlHost host;
+  zb::Machine machine(host);
+  zb::GameState state{};
+  return zb::RunGame(machine, state);
 }

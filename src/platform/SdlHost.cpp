@@ -1,1 +1,212 @@
-// Placeholder: the SDL2 desktop host lands next.
+// The desktop host: SDL events to keys and window changes, signals to Ctrl-Break or a clean end,
+// the pauses (sleep most of the way, then a short precise wait) and the text screen.
+#include "platform/SdlHost.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "platform/Console.h"
+#include "platform/SdlAudio.h"
+#include "platform/SdlKeys.h"
+#include "platform/SdlVideo.h"
+#include "platform/Surface.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#define ZB_POSIX 1
+#endif
+
+namespace zb {
+namespace {
+
+// The last stretch of a pause is waited precisely instead of through the event wait, whose
+// timeout counts whole milliseconds and may wake late.
+constexpr std::int64_t kPreciseMicros = 1500;
+// Below this the precise wait yields instead of sleeping, as a sleep may overshoot by about this.
+constexpr std::int64_t kSpinMicros = 120;
+// Poll shows a changed frame only if none was shown this recently: a tick's own key poll comes
+// right after its pause has shown the frame, and would otherwise show a half-drawn one.
+constexpr std::int64_t kPollShowMicros = 10000;
+
+// Set by the signal handlers, read by Poll: the handlers do nothing else.
+std::atomic<bool> interruptSignalled{false};
+std::atomic<bool> terminateSignalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "flags set from a signal handler");
+
+extern "C" void OnInterruptSignal(int) { interruptSignalled.store(true); }
+extern "C" void OnTerminateSignal(int) { terminateSignalled.store(true); }
+
+}  // namespace
+
+struct SdlHost::Parts {
+  SdlWindow window;
+  SpeakerOutput speaker;
+  KeyboardTracker keys;
+  std::int64_t lastShown = 0;
+#ifdef ZB_POSIX
+  struct sigaction oldInterrupt {};
+  struct sigaction oldTerminate {};
+#endif
+};
+
+SdlHost::SdlHost() : parts_(std::make_unique<Parts>()) {
+  // SDL would turn both signals into a quit event; here they must end the program differently.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The driver's own framebuffer (shared memory on X11), not a GPU renderer behind it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetMainReady();
+  interruptSignalled.store(false);
+  terminateSignalled.store(false);
+#ifdef ZB_POSIX
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnInterruptSignal;
+  sigaction(SIGINT, &action, &parts_->oldInterrupt);
+  action.sa_handler = OnTerminateSignal;
+  sigaction(SIGTERM, &action, &parts_->oldTerminate);
+#else
+  std::signal(SIGINT, OnInterruptSignal);
+  std::signal(SIGTERM, OnTerminateSignal);
+#endif
+}
+
+SdlHost::~SdlHost() {
+  parts_->speaker.Close();
+  parts_->window.Close();
+  SDL_Quit();
+#ifdef ZB_POSIX
+  sigaction(SIGINT, &parts_->oldInterrupt, nullptr);
+  sigaction(SIGTERM, &parts_->oldTerminate, nullptr);
+#else
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+#endif
+}
+
+bool SdlHost::OpenScreen() {
+  if (parts_->window.IsOpen()) return true;
+  if (!parts_->window.Open()) return false;
+  parts_->lastShown = NowMicros();
+  // Without a sound device the game plays on in silence.
+  if (!parts_->speaker.IsOpen()) parts_->speaker.Open();
+  return true;
+}
+
+void SdlHost::CloseScreen() {
+  parts_->window.Close();
+  parts_->keys.ReleaseAll();
+}
+
+bool SdlHost::ScreenOpen() const { return parts_->window.IsOpen(); }
+bool SdlHost::Fullscreen() const { return parts_->window.Fullscreen(); }
+bool SdlHost::SoundOpen() const { return parts_->speaker.IsOpen(); }
+
+std::int64_t SdlHost::NowMicros() { return MonotonicMicros(); }
+
+void SdlHost::ShowFrame() {
+  if (surface_ == nullptr || !parts_->window.IsOpen()) return;
+  parts_->lastShown = NowMicros();
+  parts_->window.Present(*surface_);
+}
+
+void SdlHost::CheckSignals() {
+  if (terminateSignalled.load()) throw ProgramExit{0};
+  if (interruptSignalled.exchange(false) && console_ != nullptr) console_->PushBreak();
+}
+
+void SdlHost::HandleEvents(bool waitFirst, int waitMillis) {
+  SDL_Event event;
+  bool have = waitFirst && parts_->window.IsOpen() ? SDL_WaitEventTimeout(&event, waitMillis) != 0
+                                                   : SDL_PollEvent(&event) != 0;
+  for (; have; have = SDL_PollEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_QUIT:
+        throw ProgramExit{0};
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0};
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) parts_->keys.ReleaseAll();
+        parts_->window.HandleWindowEvent(event.window);
+        break;
+      case SDL_KEYDOWN: {
+        const KeyResult result = parts_->keys.KeyDown(event.key.keysym.scancode, event.key.keysym.mod);
+        if (result.action == KeyAction::Key && console_ != nullptr) {
+          console_->PushKey(result.key);  // a full queue drops the key, as the PC's does
+        } else if (result.action == KeyAction::Break && console_ != nullptr) {
+          console_->PushBreak();
+        } else if (result.action == KeyAction::ToggleFullscreen && event.key.repeat == 0) {
+          parts_->window.ToggleFullscreen();
+        }
+        break;
+      }
+      case SDL_KEYUP:
+        parts_->keys.KeyUp(event.key.keysym.scancode);
+        break;
+      default:
+        break;
+    }
+  }
+  CheckSignals();
+}
+
+void SdlHost::Poll() {
+  HandleEvents(false, 0);
+  if (NowMicros() - parts_->lastShown >= kPollShowMicros) ShowFrame();
+}
+
+void SdlHost::WaitForInput(std::int64_t maxMicros) {
+  HandleEvents(false, 0);
+  ShowFrame();
+  if (console_ != nullptr && (console_->QueuedKeys() > 0 || console_->BreakPending())) return;
+  const int millis = static_cast<int>(std::max<std::int64_t>(1, (maxMicros + 999) / 1000));
+  HandleEvents(true, millis);
+}
+
+void SdlHost::SleepUntil(std::int64_t deadline) {
+  // Most of the pause is spent asleep in the event wait, which wakes for input.
+  for (;;) {
+    HandleEvents(false, 0);
+    const std::int64_t remaining = deadline - NowMicros();
+    if (remaining < kPreciseMicros + 1000) break;
+    HandleEvents(true, static_cast<int>((remaining - kPreciseMicros) / 1000));
+  }
+  // The frame that the last tick drew, shown before the next tick draws over it.
+  ShowFrame();
+  // The last stretch: sleep short of the deadline, then yield until it passes.
+  for (;;) {
+    const std::int64_t remaining = deadline - NowMicros();
+    if (remaining <= 0) break;
+    if (remaining > kSpinMicros) {
+      std::this_thread::sleep_for(std::chrono::microseconds(remaining - kSpinMicros));
+    } else {
+      std::this_thread::yield();
+    }
+  }
+  HandleEvents(false, 0);
+}
+
+void SdlHost::SetTone(int hz) { parts_->speaker.SetTone(NowMicros(), hz); }
+
+void SdlHost::ClearTextScreen() {
+#ifdef ZB_POSIX
+  // The terminal is the text screen: clear it only if it is one, leave a pipe or file alone.
+  if (isatty(STDOUT_FILENO)) {
+    std::fputs("\033[2J\033[H", stdout);
+    std::fflush(stdout);
+  }
+#endif
+}
+
+std::uint64_t SdlHost::TimeOfDaySeed() {
+  using namespace std::chrono;
+  const auto wall = system_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(duration_cast<nanoseconds>(wall).count()) ^
+         static_cast<std::uint64_t>(MonotonicMicros()) << 20;
+}
+
+}  // namespace zb

@@ -1,0 +1,88 @@
+// The PC speaker on the desktop: a square wave through SDL audio, switched on and off at the
+// moments the game asked for, whatever the size of the audio buffer.
+// Supports:
+//  - tone changes stamped with the monotonic clock, queued without allocation, each landing on
+//    its exact sample: a one-tick click lasts one tick, never lost nor cut short;
+//  - a fixed latency between the game's clock and the sound, with a slow correction so the audio
+//    clock cannot drift away from the monotonic one;
+//  - no audio device at all: the game runs on in silence.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+namespace zb {
+
+// The monotonic clock that the desktop host and the speaker share, in microseconds.
+std::int64_t MonotonicMicros();
+
+// One change of the speaker: from `micros` on (monotonic clock), a square wave of `hz`, 0 = off.
+struct ToneChange {
+  std::int64_t micros;
+  int hz;
+};
+
+// The mapping between sample numbers of the stream and the monotonic clock.
+struct StreamClock {
+  int sampleRate = 48000;
+  std::int64_t anchorSample = 0;  // this sample plays the moment `anchorMicros` of the game
+  std::int64_t anchorMicros = 0;
+
+  // The first sample that plays at or after the game moment `micros`.
+  std::int64_t SampleAt(std::int64_t micros) const;
+  // The game moment that sample `sample` plays (rounded down to a microsecond).
+  std::int64_t MicrosAt(std::int64_t sample) const;
+};
+
+// The speaker's running state between two buffers.
+struct SquareVoice {
+  int hz = 0;
+  std::int64_t phase = 0;  // position within the period, in units of 1 / (2 * sampleRate) s
+  bool high = true;
+};
+
+// Fills `out[0 .. count)`, samples `first` to `first + count - 1` of the stream, applying the
+// changes `changes[0 .. changeCount)` (sorted by time) at their samples. A change stamped before
+// `first` applies from `first` on. Gives how many changes it consumed (those whose sample is below
+// `first + count`). Pure: depends only on its arguments and `voice`.
+int RenderSquareWave(SquareVoice& voice, const ToneChange* changes, int changeCount,
+                     const StreamClock& clock, std::int64_t first, std::int16_t* out, int count,
+                     std::int16_t level);
+
+// The audio device and the queue of changes between the game's thread and the audio thread.
+class SpeakerOutput {
+ public:
+  SpeakerOutput() = default;
+  ~SpeakerOutput() { Close(); }
+  SpeakerOutput(const SpeakerOutput&) = delete;
+  SpeakerOutput& operator=(const SpeakerOutput&) = delete;
+
+  // Opens the default device; false (and silence from then on) when there is none.
+  bool Open();
+  void Close();
+  // The speaker plays `hz` (0: off) from the moment `micros` of the monotonic clock on.
+  void SetTone(std::int64_t micros, int hz);
+  bool IsOpen() const { return device_ != 0; }
+
+  static constexpr std::int16_t kLevel = 5000;  // a moderate level: about -16 dB of full scale
+
+ private:
+  static void Callback(void* self, std::uint8_t* stream, int bytes);
+  void Render(std::int16_t* out, int count);
+
+  static constexpr int kQueueSize = 64;
+  std::uint32_t device_ = 0;
+  std::mutex mutex_;  // guards the queue below
+  std::array<ToneChange, kQueueSize> queue_{};
+  int queued_ = 0;
+  int lastHz_ = 0;
+  // Owned by the audio thread once the device runs.
+  SquareVoice voice_;
+  StreamClock clock_;
+  std::int64_t nextSample_ = 0;
+  std::int64_t latencyMicros_ = 0;
+  bool anchored_ = false;
+};
+
+}  // namespace zb

@@ -1,0 +1,59 @@
+// The SDL2 desktop host: the game in a window on the desktop.
+// Supports:
+//  - the window (see SdlVideo.h): integer scaling, 4:3 with bars, Alt+Enter / F11 fullscreen,
+//    the frame shown only when it changed, never waiting for the display's refresh;
+//  - the keyboard (see SdlKeys.h) as a DOS PC with a US keyboard gives it, every press queued in
+//    the order the desktop delivered it, nothing held after the window loses the focus;
+//  - Ctrl-Break from the window (Ctrl+Pause) and from the terminal (SIGINT): exit code 255 at the
+//    game's next key read; closing the window or SIGTERM: a clean end with exit code 0;
+//  - pauses exact to a fraction of a millisecond by the monotonic clock, sleeping, not spinning,
+//    with input and display kept live meanwhile;
+//  - the speaker (see SdlAudio.h) as a square wave, each tone as long as the game had it on;
+//    silence when there is no audio device;
+//  - leaving graphics mode closes the window; the text screen is the terminal, cleared only when
+//    standard output is one.
+// This header keeps SDL to itself, so the program's entry does not see it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Host.h"
+
+namespace zb {
+
+class SdlHost : public Host {
+ public:
+  // Installs the signal handlers; SDL itself starts when the screen opens.
+  SdlHost();
+  // Speaker off, window closed, SDL shut down, the signal handlers as they were: on every path.
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  bool OpenScreen() override;
+  void CloseScreen() override;
+  void Poll() override;
+  std::int64_t NowMicros() override;
+  void SleepUntil(std::int64_t deadline) override;
+  void WaitForInput(std::int64_t maxMicros) override;
+  void SetTone(int hz) override;
+  void ClearTextScreen() override;
+  std::uint64_t TimeOfDaySeed() override;
+
+  // For tests and probes.
+  bool ScreenOpen() const;
+  bool Fullscreen() const;
+  bool SoundOpen() const;
+  // Asks the window to show the current frame at once (it still does nothing when unchanged).
+  void ShowFrame();
+
+ private:
+  struct Parts;
+  void HandleEvents(bool waitFirst, int waitMillis);
+  void CheckSignals();
+
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace zb

@@ -1,0 +1,197 @@
+// The desktop window: opening it at a whole-number scale, fitting the picture to its size, and
+// showing the framebuffer by converting colour indices through a 16-entry table and scaling only
+// the rectangle that changed into SDL's window surface.
+#include "platform/SdlVideo.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Surface.h"
+
+namespace zb {
+namespace {
+constexpr int kWidth = Surface::kWidth;
+constexpr int kHeight = Surface::kHeight;
+// Room left around the window for its frame and title bar when picking the opening scale.
+constexpr int kDecorationWidth = 8;
+constexpr int kDecorationHeight = 64;
+constexpr char kTitle[] = "Zelbarrovantine";
+
+// SDL's drivers that show nothing: for the game they are no window at all.
+bool HiddenDriver(const char* name) {
+  return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+                             std::strcmp(name, "evdev") == 0);
+}
+}  // namespace
+
+Viewport FitViewport(int windowWidth, int windowHeight) {
+  Viewport v;
+  if (windowWidth <= 0 || windowHeight <= 0) return v;
+  if (windowWidth >= kWidth && windowHeight >= kHeight) {
+    const int scale = std::min(windowWidth / kWidth, windowHeight / kHeight);
+    v.width = kWidth * scale;
+    v.height = kHeight * scale;
+  } else if (std::int64_t{windowWidth} * kHeight <= std::int64_t{windowHeight} * kWidth) {
+    v.width = windowWidth;
+    v.height = std::max(1, windowWidth * kHeight / kWidth);
+  } else {
+    v.height = windowHeight;
+    v.width = std::max(1, windowHeight * kWidth / kHeight);
+  }
+  v.x = (windowWidth - v.width) / 2;
+  v.y = (windowHeight - v.height) / 2;
+  return v;
+}
+
+int OpeningScale(int usableWidth, int usableHeight) {
+  const int scale = std::min((usableWidth - kDecorationWidth) / kWidth,
+                             (usableHeight - kDecorationHeight) / kHeight);
+  return std::max(1, scale);
+}
+
+bool SdlWindow::Open() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  videoStarted_ = true;
+  // A hidden driver is taken only when SDL_VIDEODRIVER asks for it by name (tests do).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (HiddenDriver(driver) && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
+    Close();
+    return false;
+  }
+  // Keys are read by position and translated here; the desktop's text input would only interfere.
+  SDL_StopTextInput();
+  SDL_Rect usable{0, 0, kWidth, kHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, kWidth, kHeight};
+  const int scale = OpeningScale(usable.w, usable.h);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
+                             kHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr || !AttachWindowSurface()) {
+    Close();
+    return false;
+  }
+  windowId_ = SDL_GetWindowID(window_);
+  SDL_SetWindowMinimumSize(window_, kWidth / 4, kHeight / 4);
+  SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window_);
+  fullRedraw_ = true;
+  return true;
+}
+
+void SdlWindow::Close() {
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
+  target_ = nullptr;
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  windowId_ = 0;
+  if (fullscreen_) SDL_ShowCursor(SDL_ENABLE);
+  fullscreen_ = false;
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoStarted_ = false;
+}
+
+bool SdlWindow::AttachWindowSurface() {
+  target_ = SDL_GetWindowSurface(window_);
+  if (target_ == nullptr) return false;
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
+  if (target_->format->BytesPerPixel != 4) {
+    staging_ = SDL_CreateRGBSurfaceWithFormat(0, target_->w, target_->h, 32, SDL_PIXELFORMAT_RGB888);
+    if (staging_ == nullptr) return false;
+  }
+  view_ = FitViewport(target_->w, target_->h);
+  for (int x = 0; x <= kWidth; ++x) columnStart_[x] = (x * view_.width + kWidth - 1) / kWidth;
+  for (int y = 0; y <= kHeight; ++y) rowStart_[y] = (y * view_.height + kHeight - 1) / kHeight;
+  fullRedraw_ = true;
+  return true;
+}
+
+void SdlWindow::ConvertColours(const Surface& surface) {
+  const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : target_)->format;
+  for (int i = 0; i < 16; ++i) {
+    const Rgb6 c = surface.ShownColour(i);
+    colours_[i] = SDL_MapRGB(format, Scale6To8(c.r), Scale6To8(c.g), Scale6To8(c.b));
+  }
+}
+
+void SdlWindow::DrawRect(const Surface& surface, int x1, int y1, int x2, int y2) {
+  SDL_Surface* canvas = staging_ != nullptr ? staging_ : target_;
+  if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
+  const std::uint8_t* pixels = surface.Pixels();
+  auto* base = static_cast<std::uint8_t*>(canvas->pixels);
+  const int left = view_.x + columnStart_[x1];
+  const int right = view_.x + columnStart_[x2 + 1];  // one past the last window column
+  const std::size_t rowBytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
+  for (int y = y1; y <= y2; ++y) {
+    const int top = view_.y + rowStart_[y];
+    const int bottom = view_.y + rowStart_[y + 1];
+    if (top == bottom || right == left) continue;  // a game row not shown at this size
+    auto* out = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(top) * canvas->pitch);
+    const std::uint8_t* in = pixels + static_cast<std::size_t>(y) * kWidth;
+    int column = left;
+    for (int x = x1; x <= x2; ++x) {
+      const std::uint32_t colour = colours_[in[x] & 15];
+      const int end = view_.x + columnStart_[x + 1];
+      while (column < end) out[column++] = colour;
+    }
+    for (int row = top + 1; row < bottom; ++row) {
+      std::memcpy(base + static_cast<std::size_t>(row) * canvas->pitch + left * sizeof(std::uint32_t),
+                  out + left, rowBytes);
+    }
+  }
+  if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+  if (staging_ != nullptr) {
+    SDL_Rect rect{left, view_.y + rowStart_[y1], right - left, rowStart_[y2 + 1] - rowStart_[y1]};
+    SDL_BlitSurface(staging_, &rect, target_, &rect);
+  }
+}
+
+void SdlWindow::Present(Surface& surface) {
+  if (target_ == nullptr) return;
+  const bool coloursChanged = surface.TakeColoursChanged();
+  const DirtyRect dirty = surface.TakeDirty();
+  if (coloursChanged) ConvertColours(surface);
+  if (fullRedraw_ || coloursChanged) {
+    // A new palette shows on every pixel at once; a new window size needs its bars cleared.
+    if (fullRedraw_) {
+      SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 0, 0, 0));
+      if (staging_ != nullptr) SDL_FillRect(staging_, nullptr, SDL_MapRGB(staging_->format, 0, 0, 0));
+    }
+    DrawRect(surface, 0, 0, kWidth - 1, kHeight - 1);
+    SDL_UpdateWindowSurface(window_);
+    fullRedraw_ = false;
+    return;
+  }
+  if (dirty.Empty()) return;
+  DrawRect(surface, dirty.x1, dirty.y1, dirty.x2, dirty.y2);
+  SDL_Rect rect{view_.x + columnStart_[dirty.x1], view_.y + rowStart_[dirty.y1],
+                columnStart_[dirty.x2 + 1] - columnStart_[dirty.x1],
+                rowStart_[dirty.y2 + 1] - rowStart_[dirty.y1]};
+  if (rect.w > 0 && rect.h > 0) SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+}
+
+void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      if (window_ != nullptr && !AttachWindowSurface()) target_ = nullptr;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      fullRedraw_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlWindow::ToggleFullscreen() {
+  if (window_ == nullptr) return;
+  const bool wanted = !fullscreen_;
+  if (SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  fullscreen_ = wanted;
+  SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+  if (!AttachWindowSurface()) target_ = nullptr;
+}
+
+}  // namespace zb

@@ -1,0 +1,76 @@
+// The desktop window that shows the 640 by 480 framebuffer.
+// Supports:
+//  - the window titled "Zelbarrovantine", opened at the largest whole multiple of 640 by 480 that
+//    fits the desktop's usable area with room for the window's decorations;
+//  - resizing: 4:3 kept with black bars, square nearest-neighbour pixels, a whole-number scale
+//    whenever one fits;
+//  - desktop fullscreen toggled on request (Alt+Enter, F11), the mouse pointer hidden there;
+//  - colours through the palette entries and DAC registers, 6-bit levels scaled exactly to 8;
+//  - frugal showing: only a frame that changed is converted, only its changed rectangle is
+//    scaled and sent, through SDL's window surface (no GPU renderer, no wait for the refresh);
+//  - SDL's hidden drivers (offscreen, dummy) refused unless SDL_VIDEODRIVER names them.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zb {
+
+class Surface;
+
+// Where the 640 by 480 picture sits in a window of `width` by `height` pixels.
+struct Viewport {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Viewport&) const = default;
+};
+
+// The largest 4:3 area of the window, a whole multiple of 640 by 480 when at least one fits,
+// centred. Pure.
+Viewport FitViewport(int windowWidth, int windowHeight);
+// The whole-number scale the window opens at for a usable desktop area of that size. Pure.
+int OpeningScale(int usableWidth, int usableHeight);
+
+class SdlWindow {
+ public:
+  SdlWindow() = default;
+  ~SdlWindow() { Close(); }
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Starts SDL video and opens the window, black. False when no window can be shown.
+  bool Open();
+  void Close();
+  bool IsOpen() const { return window_ != nullptr; }
+  std::uint32_t WindowId() const { return windowId_; }
+
+  // Shows `surface` if it changed since the last time (or if the window needs a full redraw).
+  void Present(Surface& surface);
+  // A window event for this window: size changes and exposure redraw.
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void ToggleFullscreen();
+  bool Fullscreen() const { return fullscreen_; }
+  const Viewport& View() const { return view_; }
+
+ private:
+  bool AttachWindowSurface();
+  void ConvertColours(const Surface& surface);
+  void DrawRect(const Surface& surface, int x1, int y1, int x2, int y2);
+
+  SDL_Window* window_ = nullptr;
+  std::uint32_t windowId_ = 0;
+  bool videoStarted_ = false;
+  SDL_Surface* target_ = nullptr;   // the window surface, owned by SDL
+  SDL_Surface* staging_ = nullptr;  // 32-bit copy for window surfaces of another depth
+  Viewport view_;
+  // First window column of each game column (and one past the last), likewise for rows.
+  std::array<int, 641> columnStart_{};
+  std::array<int, 481> rowStart_{};
+  std::array<std::uint32_t, 16> colours_{};  // index -> window pixel value
+  bool fullRedraw_ = true;
+  bool fullscreen_ = false;
+};
+
+}  // namespace zb
