@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <tuple>
+#include <utility>
 
 #include "platform/Surface.h"
 
@@ -108,6 +108,13 @@ struct UnitSegment {
   int x1, y1, x2, y2;
 };
 
+// A pixel offset pair packed into 32 bits, so that strokes sort and compare as plain integers.
+std::uint64_t PackPoint(std::int16_t x, std::int16_t y) {
+  return std::uint64_t{static_cast<std::uint16_t>(x)} << 16 | static_cast<std::uint16_t>(y);
+}
+std::int16_t UnpackHigh(std::uint64_t point) { return static_cast<std::int16_t>((point >> 16) & 0xFFFF); }
+std::int16_t UnpackLow(std::uint64_t point) { return static_cast<std::int16_t>(point & 0xFFFF); }
+
 }  // namespace
 
 int StrokeFont::ScalePercent(int size) { return kScalePercent[ClampSize(size) - 1]; }
@@ -131,6 +138,7 @@ bool StrokeFont::Load(const unsigned char* image, std::size_t size) {
   std::array<std::size_t, kGlyphCount + 1> firstStroke{};  // glyph g's strokes: [first[g], first[g + 1])
   std::vector<UnitSegment> strokes;
   std::vector<Vertex> vertices;
+  std::vector<std::uint64_t> keys;
   for (int g = 0; g < kGlyphCount; ++g) {
     int number = 0, vertexCount = 0;
     if (!reader.Number(5, number) || !reader.Number(3, vertexCount) || vertexCount < 1) return false;
@@ -196,18 +204,18 @@ bool StrokeFont::Load(const unsigned char* image, std::size_t size) {
     auto px = [&](int units) { return static_cast<std::int16_t>(ScaleUnits(units, kScalePercent[s])); };
     for (int g = 0; g < kGlyphCount; ++g) {
       const std::size_t first = sized.segments.size();
+      keys.clear();
       for (std::size_t i = firstStroke[g]; i < firstStroke[g + 1]; ++i) {
         const UnitSegment& u = strokes[i];
-        PixelSegment p{px(u.x1), px(u.y1), px(u.x2), px(u.y2)};
-        if (std::tie(p.x2, p.y2) < std::tie(p.x1, p.y1)) p = PixelSegment{p.x2, p.y2, p.x1, p.y1};
-        sized.segments.push_back(p);
+        std::uint64_t a = PackPoint(px(u.x1), px(u.y1)), b = PackPoint(px(u.x2), px(u.y2));
+        if (b < a) std::swap(a, b);
+        keys.push_back(a << 32 | b);
       }
-      auto begin = sized.segments.begin() + static_cast<std::ptrdiff_t>(first);
-      auto key = [](const PixelSegment& p) { return std::tie(p.x1, p.y1, p.x2, p.y2); };
-      std::sort(begin, sized.segments.end(), [&](const PixelSegment& a, const PixelSegment& b) { return key(a) < key(b); });
-      sized.segments.erase(std::unique(begin, sized.segments.end(),
-                                       [&](const PixelSegment& a, const PixelSegment& b) { return key(a) == key(b); }),
-                           sized.segments.end());
+      std::sort(keys.begin(), keys.end());
+      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+      for (const std::uint64_t key : keys) {
+        sized.segments.push_back({UnpackHigh(key >> 32), UnpackLow(key >> 32), UnpackHigh(key), UnpackLow(key)});
+      }
 
       SizedGlyph& glyph = sized.glyphs[g];
       glyph.firstSegment = static_cast<std::uint32_t>(first);

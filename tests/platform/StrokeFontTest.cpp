@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,28 @@ TEST(StrokeFont, RefusesDamagedImagesAndStaysEmpty) {
   HeadlessHost host;
   Machine machine(host);
   EXPECT_GE(RegisterBGIfont(kTriplexFontImage, kTriplexFontImageSize), 0);
+}
+
+TEST(StrokeFont, SurvivesRandomDamage) {
+  // Random bytes overwritten and random cuts: the image is refused, or, where the damage happens
+  // to leave well-formed records, drawn without reading or writing out of bounds.
+  std::mt19937 random(20261222);
+  int refused = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    std::vector<unsigned char> image = ImageCopy();
+    const int hits = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < hits; ++i) image[random() % image.size()] = static_cast<unsigned char>(random());
+    if (trial % 3 == 0) image.resize(random() % (image.size() + 1));
+    StrokeFont font;
+    if (!font.Load(image.data(), image.size())) {
+      ++refused;
+      EXPECT_FALSE(font.Loaded());
+      continue;
+    }
+    Surface s;
+    font.Draw(s, 0, 0, "Zelbarrovantine $1001 ~!@#", static_cast<int>(random() % 10) + 1, 15);
+  }
+  EXPECT_GT(refused, 1000);
 }
 
 TEST(StrokeFont, AcceptsRecordsContinuedOnFollowingLinesAndCrLf) {
