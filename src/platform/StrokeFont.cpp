@@ -26,7 +26,9 @@ constexpr int kTopLine = -16;
 // inside the bag's body; size 4 fits the title on its panel.
 constexpr int kScalePercent[StrokeFont::kMaxSize] = {42, 58, 75, 104, 130, 156, 182, 208, 260, 312};
 
-constexpr int ClampSize(int size) { return std::clamp(size, StrokeFont::kMinSize, StrokeFont::kMaxSize); }
+constexpr int ClampSize(int size) {
+  return std::clamp(size, StrokeFont::kMinSize, StrokeFont::kMaxSize);
+}
 
 // units * percent / 100, rounded to the nearest pixel (halves upwards), for either sign.
 constexpr std::int64_t ScaleUnits(std::int64_t units, int percent) {
@@ -112,7 +114,9 @@ struct UnitSegment {
 std::uint64_t PackPoint(std::int16_t x, std::int16_t y) {
   return std::uint64_t{static_cast<std::uint16_t>(x)} << 16 | static_cast<std::uint16_t>(y);
 }
-std::int16_t UnpackHigh(std::uint64_t point) { return static_cast<std::int16_t>((point >> 16) & 0xFFFF); }
+std::int16_t UnpackHigh(std::uint64_t point) {
+  return static_cast<std::int16_t>((point >> 16) & 0xFFFF);
+}
 std::int16_t UnpackLow(std::uint64_t point) { return static_cast<std::int16_t>(point & 0xFFFF); }
 
 }  // namespace
@@ -135,13 +139,16 @@ bool StrokeFont::Load(const unsigned char* image, std::size_t size) {
 
   Reader reader(image, size);
   std::array<std::int32_t, kGlyphCount> advance{};
-  std::array<std::size_t, kGlyphCount + 1> firstStroke{};  // glyph g's strokes: [first[g], first[g + 1])
+  // Glyph g's strokes are strokes[firstStroke[g]] up to strokes[firstStroke[g + 1]].
+  std::array<std::size_t, kGlyphCount + 1> firstStroke{};
   std::vector<UnitSegment> strokes;
   std::vector<Vertex> vertices;
   std::vector<std::uint64_t> keys;
   for (int g = 0; g < kGlyphCount; ++g) {
     int number = 0, vertexCount = 0;
-    if (!reader.Number(5, number) || !reader.Number(3, vertexCount) || vertexCount < 1) return false;
+    if (!reader.Number(5, number) || !reader.Number(3, vertexCount) || vertexCount < 1) {
+      return false;
+    }
     Vertex bounds;
     if (!reader.NextVertex(bounds) || bounds.penUp || bounds.x > bounds.y) return false;
     vertices.clear();
@@ -201,7 +208,9 @@ bool StrokeFont::Load(const unsigned char* image, std::size_t size) {
   for (int s = 0; s < kMaxSize; ++s) {
     SizedFont& sized = sized_[s];
     sized.segments.reserve(strokes.size());
-    auto px = [&](int units) { return static_cast<std::int16_t>(ScaleUnits(units, kScalePercent[s])); };
+    auto px = [&](int units) {
+      return static_cast<std::int16_t>(ScaleUnits(units, kScalePercent[s]));
+    };
     for (int g = 0; g < kGlyphCount; ++g) {
       const std::size_t first = sized.segments.size();
       keys.clear();
@@ -214,14 +223,16 @@ bool StrokeFont::Load(const unsigned char* image, std::size_t size) {
       std::sort(keys.begin(), keys.end());
       keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
       for (const std::uint64_t key : keys) {
-        sized.segments.push_back({UnpackHigh(key >> 32), UnpackLow(key >> 32), UnpackHigh(key), UnpackLow(key)});
+        sized.segments.push_back(
+            {UnpackHigh(key >> 32), UnpackLow(key >> 32), UnpackHigh(key), UnpackLow(key)});
       }
 
       SizedGlyph& glyph = sized.glyphs[g];
       glyph.firstSegment = static_cast<std::uint32_t>(first);
       glyph.segmentCount = static_cast<std::uint32_t>(sized.segments.size() - first);
-      GlyphBox box{std::numeric_limits<std::int16_t>::max(), std::numeric_limits<std::int16_t>::max(),
-                   std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::min()};
+      GlyphBox box{
+          std::numeric_limits<std::int16_t>::max(), std::numeric_limits<std::int16_t>::max(),
+          std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::min()};
       for (std::size_t i = first; i < sized.segments.size(); ++i) {
         const PixelSegment& p = sized.segments[i];
         box.minX = std::min({box.minX, p.x1, p.x2});

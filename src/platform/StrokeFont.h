@@ -17,7 +17,7 @@ extern const std::size_t kTriplexFontImageSize;
 
 class StrokeFont {
  public:
-  static constexpr int kFirstChar = 32;   // the image's glyphs stand for 32 .. 127, in order
+  static constexpr int kFirstChar = 32;  // the image's glyphs stand for 32 .. 127, in order
   static constexpr int kGlyphCount = 96;
   static constexpr int kLastDrawnChar = 126;
   static constexpr int kMinSize = 1, kMaxSize = 10;
@@ -50,8 +50,9 @@ class StrokeFont {
   struct PixelSegment {
     std::int16_t x1, y1, x2, y2;
   };
+  // The pixels lit by a glyph, from its origin.
   struct GlyphBox {
-    std::int16_t minX = 0, minY = 0, maxX = 0, maxY = 0;  // pixels lit by the glyph, from its origin
+    std::int16_t minX = 0, minY = 0, maxX = 0, maxY = 0;
   };
   struct SizedGlyph {
     std::uint32_t firstSegment = 0, segmentCount = 0;

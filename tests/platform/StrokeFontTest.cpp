@@ -139,9 +139,9 @@ std::vector<Placement> GameTexts() {
     rows.push_back({"Red Cash +" + std::to_string(reward), 120, 150, 2, 101, 101, 399, 199});
     rows.push_back({"Green Cash +" + std::to_string(reward), 120, 150, 2, 101, 101, 399, 199});
   }
-  // Every cash value the board can show before the match ends, inside the number box
-  // (280,320)-(350,370); Red's number stays above Green's row.
-  for (int cash = -2001; cash <= 1001; ++cash) {
+  // Every cash value the board can show, from a crash at -2000 to a bag taken at 1000, inside
+  // the number box (280,320)-(350,370); Red's number stays above Green's row.
+  for (int cash = -2100; cash <= 1149; ++cash) {
     rows.push_back({std::to_string(cash), 280, 320, 2, 280, 320, 350, 349});
     rows.push_back({std::to_string(cash), 280, 350, 2, 280, 350, 350, 370});
   }
@@ -183,7 +183,8 @@ TEST(StrokeFont, DollarSignsLieInsideTheBagBodies) {
       for (int x = 0; x < Surface::kWidth; ++x) {
         if (sign.s.GetPixel(x, y) == 0) continue;
         ++lit;
-        EXPECT_NE(body.GetPixel(x, y), 0) << "sign pixel (" << x << "," << y << ") outside the body";
+        EXPECT_NE(body.GetPixel(x, y), 0)
+            << "sign pixel (" << x << "," << y << ") outside the body";
       }
     }
     EXPECT_GT(lit, 20);
@@ -256,9 +257,10 @@ TEST(StrokeFont, ClipsAtTheEdgesExactlyAsIfTheSurfaceWereLarger) {
 
 TEST(StrokeFont, ExtremeCoordinatesDrawNothingAndDoNotOverflow) {
   const std::string longText(20000, 'W');
-  const int points[][2] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN},
-                           {INT_MAX, 100},     {INT_MIN, 100},     {100, INT_MAX},     {100, INT_MIN},
-                           {INT_MAX - 10, 0},  {640, 0},           {0, 480},           {-100000, -100000}};
+  const int points[][2] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX},
+                           {INT_MAX, INT_MIN}, {INT_MAX, 100},     {INT_MIN, 100},
+                           {100, INT_MAX},     {100, INT_MIN},     {INT_MAX - 10, 0},
+                           {640, 0},           {0, 480},           {-100000, -100000}};
   for (const auto& p : points) {
     for (int size : {1, 2, 10}) {
       BlankSurface blank;
@@ -308,23 +310,28 @@ std::vector<Damage> Damages() {
       {"NUL byte in a vertex", [](auto& im) { im.at(LineStart(im, 40) + 20) = 0; }},
       {"high byte in a vertex", [](auto& im) { im.at(LineStart(im, 60) + 11) = 0xFF; }},
       {"coordinate out of range", [](auto& im) { im.at(LineStart(im, 33) + 12) = '~'; }},
-      {"pen-up pair damaged", [](auto& im) {
+      {"pen-up pair damaged",
+       [](auto& im) {
          const std::size_t start = LineStart(im, 1);
          std::size_t pos = start + 8;
          while (!(im.at(pos) == ' ' && im.at(pos + 1) == 'R')) pos += 2;
          im.at(pos + 1) = 'S';
        }},
       {"bounds the wrong way round", [](auto& im) { std::swap(im.at(8), im.at(9)); }},
-      {"a glyph missing", [](auto& im) {
-         im.erase(im.begin() + static_cast<long>(LineStart(im, 10)), im.begin() + static_cast<long>(LineStart(im, 11)));
+      {"a glyph missing",
+       [](auto& im) {
+         im.erase(im.begin() + static_cast<long>(LineStart(im, 10)),
+                  im.begin() + static_cast<long>(LineStart(im, 11)));
        }},
-      {"a glyph too many", [](auto& im) {
+      {"a glyph too many",
+       [](auto& im) {
          const std::vector<unsigned char> line(im.begin() + static_cast<long>(LineStart(im, 10)),
                                                im.begin() + static_cast<long>(LineStart(im, 11)));
          im.insert(im.end(), line.begin(), line.end());
        }},
       {"text after the last glyph", [](auto& im) { im.push_back('x'); }},
-      {"blank line between glyphs", [](auto& im) { im.insert(im.begin() + static_cast<long>(LineStart(im, 3)), '\n'); }},
+      {"blank line between glyphs",
+       [](auto& im) { im.insert(im.begin() + static_cast<long>(LineStart(im, 3)), '\n'); }},
       {"lone carriage return", [](auto& im) { im.at(LineStart(im, 4) - 1) = '\r'; }},
   };
 }
@@ -368,7 +375,8 @@ TEST(StrokeFont, SurvivesRandomDamage) {
   for (int trial = 0; trial < 1500; ++trial) {
     std::vector<unsigned char> image = ImageCopy();
     const int hits = 1 + static_cast<int>(random() % 4);
-    for (int i = 0; i < hits; ++i) image[random() % image.size()] = static_cast<unsigned char>(random());
+    for (int i = 0; i < hits; ++i)
+      image[random() % image.size()] = static_cast<unsigned char>(random());
     if (trial % 3 == 0) image.resize(random() % (image.size() + 1));
     StrokeFont font;
     if (!font.Load(image.data(), image.size())) {
@@ -407,7 +415,8 @@ TEST(StrokeFont, AcceptsRecordsContinuedOnFollowingLinesAndCrLf) {
     Surface a, b;
     font.Draw(a, 20, 20, "Zelbarrovantine $1001", 4, 15);
     Triplex().Draw(b, 20, 20, "Zelbarrovantine $1001", 4, 15);
-    EXPECT_TRUE(std::equal(a.Pixels(), a.Pixels() + Surface::kWidth * Surface::kHeight, b.Pixels()));
+    EXPECT_TRUE(
+        std::equal(a.Pixels(), a.Pixels() + Surface::kWidth * Surface::kHeight, b.Pixels()));
   }
 }
 
