@@ -1,0 +1,226 @@
+// The desktop host driven by synthetic SDL events in SDL's offscreen window: keys into the
+// keyboard queue, the window's own keys, focus loss, Ctrl-Break, closing, signals, and the
+// picture in the window surface.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/Machine.h"
+#include "platform/SdlHost.h"
+#include "platform/SdlVideo.h"
+
+namespace zb {
+namespace {
+
+class SdlHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_TRUE(host.OpenScreen());
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
+  void Press(SDL_Scancode sc, std::uint16_t mod = 0, bool repeat = false, SDL_Keycode sym = 0) {
+    Key(SDL_KEYDOWN, sc, mod, repeat, sym);
+  }
+  void Release(SDL_Scancode sc) { Key(SDL_KEYUP, sc, 0, false, 0); }
+  void Key(std::uint32_t type, SDL_Scancode sc, std::uint16_t mod, bool repeat, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = host.WindowId();
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = sym != 0 ? sym : SDL_GetKeyFromScancode(sc);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  }
+  void Window(std::uint8_t event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = host.WindowId();
+    e.window.event = event;
+    SDL_PushEvent(&e);
+  }
+  // Every character the queue holds, an extended key as its two.
+  std::vector<int> Drain() {
+    host.Poll();
+    std::vector<int> out;
+    while (machine.console.KeyWaiting()) out.push_back(machine.console.NextKey());
+    return out;
+  }
+  // What the window shows at game pixel (x, y), as 0xRRGGBB.
+  std::uint32_t Shown(int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(host.WindowId()));
+    const Viewport v = FitViewport(s->w, s->h);
+    const int wx = v.x + x * v.width / 640, wy = v.y + y * v.height / 480;
+    std::uint32_t pixel = 0;
+    SDL_LockSurface(s);
+    std::memcpy(&pixel, static_cast<std::uint8_t*>(s->pixels) + wy * s->pitch + wx * 4, 4);
+    SDL_UnlockSurface(s);
+    std::uint8_t r, g, b;
+    SDL_GetRGB(pixel, s->format, &r, &g, &b);
+    return (r << 16) | (g << 8) | b;
+  }
+
+  SdlHost host;
+  Machine machine{host};
+};
+
+TEST_F(SdlHostTest, EveryPressIsQueuedInOrderByKeyPosition) {
+  // Both players at once, with a repeat; W arrives as 'z' on AZERTY and still steers up.
+  Press(SDL_SCANCODE_W, 0, false, SDLK_z);
+  Press(SDL_SCANCODE_UP);
+  Press(SDL_SCANCODE_A, 0, false, SDLK_q);
+  Press(SDL_SCANCODE_A, 0, true, SDLK_q);
+  Press(SDL_SCANCODE_LEFT);
+  Press(SDL_SCANCODE_KP_2);  // Num Lock off: the keypad's down arrow
+  Press(SDL_SCANCODE_KP_2, KMOD_NUM);
+  EXPECT_EQ(Drain(), (std::vector<int>{'w', 0, 72, 'a', 'a', 0, 75, 0, 80, '2'}));
+}
+
+TEST_F(SdlHostTest, ModifiersShapeKeysAndLoneModifiersGiveNothing) {
+  Press(SDL_SCANCODE_LSHIFT);
+  Press(SDL_SCANCODE_LSHIFT, 0, true);
+  Press(SDL_SCANCODE_1);
+  Press(SDL_SCANCODE_D);
+  Release(SDL_SCANCODE_LSHIFT);
+  Press(SDL_SCANCODE_D, KMOD_CAPS);
+  Press(SDL_SCANCODE_1, KMOD_CAPS);
+  Press(SDL_SCANCODE_LALT);
+  Press(SDL_SCANCODE_Q);
+  Press(SDL_SCANCODE_3);
+  Release(SDL_SCANCODE_LALT);
+  Press(SDL_SCANCODE_LCTRL);
+  Press(SDL_SCANCODE_C);
+  Release(SDL_SCANCODE_LCTRL);
+  Press(SDL_SCANCODE_F10);
+  EXPECT_EQ(Drain(), (std::vector<int>{'!', 'D', 'D', '1', 0, 16, 0, 122, 3, 0, 68}));
+}
+
+TEST_F(SdlHostTest, FullscreenKeysToggleTheWindowAndNeverReachTheGame) {
+  EXPECT_FALSE(host.Fullscreen());
+  Press(SDL_SCANCODE_F11);
+  host.Poll();
+  EXPECT_TRUE(host.Fullscreen());
+  Press(SDL_SCANCODE_F11, 0, true);  // a held key toggles once
+  host.Poll();
+  EXPECT_TRUE(host.Fullscreen());
+  Press(SDL_SCANCODE_RALT);
+  Press(SDL_SCANCODE_RETURN);
+  Release(SDL_SCANCODE_RALT);
+  host.Poll();
+  EXPECT_FALSE(host.Fullscreen());
+  EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(SdlHostTest, LosingTheFocusReleasesEveryModifier) {
+  Press(SDL_SCANCODE_LALT);  // Alt+Tab to another window: the release never comes here
+  Window(SDL_WINDOWEVENT_FOCUS_LOST);
+  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Press(SDL_SCANCODE_Q);
+  Press(SDL_SCANCODE_LCTRL);
+  Window(SDL_WINDOWEVENT_FOCUS_LOST);
+  Press(SDL_SCANCODE_A);
+  EXPECT_EQ(Drain(), (std::vector<int>{'q', 'a'}));
+}
+
+TEST_F(SdlHostTest, CtrlBreakEndsTheNextKeyReadWith255) {
+  for (auto [sc, mod] : {std::pair{SDL_SCANCODE_PAUSE, SDL_SCANCODE_LCTRL},
+                         std::pair{SDL_SCANCODE_SCROLLLOCK, SDL_SCANCODE_RCTRL},
+                         std::pair{SDL_SCANCODE_CANCEL, SDL_SCANCODE_UNKNOWN}}) {
+    if (mod != SDL_SCANCODE_UNKNOWN) Press(mod);
+    Press(sc);
+    if (mod != SDL_SCANCODE_UNKNOWN) Release(mod);
+    Press(SDL_SCANCODE_W);
+    EXPECT_TRUE(machine.console.KeyWaiting());
+    EXPECT_TRUE(machine.console.BreakPending());
+    try {
+      machine.console.NextKey();
+      ADD_FAILURE() << "no exit";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.code, 255);
+    }
+    EXPECT_EQ(machine.console.QueuedKeys(), 0);  // the break empties the queue
+  }
+}
+
+TEST_F(SdlHostTest, ClosingTheWindowEndsWithZero) {
+  Window(SDL_WINDOWEVENT_CLOSE);
+  try {
+    host.Poll();
+    ADD_FAILURE() << "no exit";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+  }
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_THROW(host.WaitForInput(1000), ProgramExit);
+}
+
+TEST_F(SdlHostTest, SignalsInterruptOrEndTheProgram) {
+  std::raise(SIGINT);
+  host.Poll();
+  EXPECT_TRUE(machine.console.BreakPending());
+  std::raise(SIGTERM);
+  try {
+    host.SleepUntil(host.NowMicros() + 2000);
+    ADD_FAILURE() << "no exit";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+  }
+}
+
+TEST_F(SdlHostTest, WindowShowsPaletteColoursAndChangesOnly) {
+  Surface& s = machine.surface;
+  s.Reset();
+  s.SetFillStyle(1, 4);
+  s.Bar(100, 100, 199, 149);
+  s.PutPixel(639, 479, 15);
+  host.ShowFrame();
+  EXPECT_EQ(Shown(150, 120), 0xAA0000u);  // DAC register 4: red 42 -> 170
+  EXPECT_EQ(Shown(639, 479), 0xFFFFFFu);  // 63 -> 255
+  EXPECT_EQ(Shown(99, 120), 0x000000u);
+  EXPECT_FALSE(s.Changed());
+  // A palette change shows on the pixels already drawn.
+  s.SetRGBPalette(4, 63, 21, 0);
+  host.ShowFrame();
+  EXPECT_EQ(Shown(150, 120), 0xFF5500u);
+  // A larger window keeps a whole-number scale, centred, with black bars.
+  SDL_SetWindowSize(SDL_GetWindowFromID(host.WindowId()), 1400, 1000);
+  host.Poll();
+  host.ShowFrame();
+  SDL_Surface* w = SDL_GetWindowSurface(SDL_GetWindowFromID(host.WindowId()));
+  ASSERT_EQ(w->w, 1400);
+  EXPECT_EQ(Shown(150, 120), 0xFF5500u);
+  EXPECT_EQ(Shown(639, 479), 0xFFFFFFu);
+}
+
+TEST(SdlVideo, ViewportKeeps4To3AndWholeScales) {
+  struct Case {
+    int w, h;
+    Viewport v;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
+      {1400, 1000, {60, 20, 1280, 960}},  {1920, 1080, {320, 60, 1280, 960}},
+      {2000, 500, {680, 10, 640, 480}},   {320, 480, {0, 120, 320, 240}},
+      {600, 300, {100, 0, 400, 300}},     {1, 1, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitViewport(c.w, c.h), c.v) << c.w << "x" << c.h;
+  EXPECT_EQ(OpeningScale(1920, 1040), 2);
+  EXPECT_EQ(OpeningScale(1280, 984), 1);  // 1280 x 960 would leave no room for the frame
+  EXPECT_EQ(OpeningScale(3840, 2100), 4);
+  EXPECT_EQ(OpeningScale(800, 500), 1);
+}
+
+}  // namespace
+}  // namespace zb
