@@ -2,18 +2,14 @@
 // the SDL audio device that plays it, fed through a small queue of time-stamped changes.
 #include "platform/SdlAudio.h"
 
+#include "platform/SdlQuiet.h"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <unistd.h>
-#define ZB_POSIX 1
-#endif
 
 namespace zb {
 namespace {
@@ -27,33 +23,6 @@ constexpr std::int64_t kResyncMicros = 100000;
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
-// Sound libraries (ALSA's above all) print their complaints about a missing device on the standard
-// error; the game writes nothing, so that stream is shut while the device is looked for.
-class QuietStandardError {
- public:
-  QuietStandardError() {
-#ifdef ZB_POSIX
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-#endif
-  }
-  ~QuietStandardError() {
-#ifdef ZB_POSIX
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-#endif
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved_ = -1;
-};
 }  // namespace
 
 std::int64_t MonotonicMicros() {
@@ -103,6 +72,7 @@ int RenderSquareWave(SquareVoice& voice, const ToneChange* changes, int changeCo
 }
 
 bool SpeakerOutput::Open() {
+  // ALSA above all prints its complaints about a missing sound card.
   QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/SdlQuiet.h"
 #include "platform/Surface.h"
 
 namespace zb {
@@ -50,7 +51,10 @@ int OpeningScale(int usableWidth, int usableHeight) {
 }
 
 bool SdlWindow::Open() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  {
+    QuietStandardError quiet;  // trying Wayland without a session prints to the standard error
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  }
   videoStarted_ = true;
   // A hidden driver is taken only when SDL_VIDEODRIVER asks for it by name (tests do).
   const char* driver = SDL_GetCurrentVideoDriver();

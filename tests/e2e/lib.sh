@@ -1,0 +1,114 @@
+# Shared helpers of the end-to-end tests: a private X server, the game in it, its window, the
+# colours it shows and its exit. Source it; every helper fails loudly with a one-line reason.
+set -euo pipefail
+
+E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+XVFB_PID=""
+GAME_PID=""
+GAME_WINDOW=""
+GAME_OUT=""
+GAME_ERR=""
+E2E_TMP="$(mktemp -d)"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts Xvfb on a free display of its own choosing and exports DISPLAY; stopped by the trap.
+start_xvfb() {
+  command -v Xvfb >/dev/null || fail "Xvfb is not installed (package xvfb)"
+  local fifo="$E2E_TMP/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local number=""
+  read -r -t 10 number <"$fifo" || true
+  [ -n "$number" ] || fail "Xvfb did not start"
+  export DISPLAY=":$number"
+  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+  export SDL_AUDIODRIVER=dummy  # no sound card here; the game would be silent anyway
+}
+
+stop_xvfb() {
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+  fi
+}
+
+cleanup() {
+  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then kill -KILL "$GAME_PID" 2>/dev/null || true; fi
+  stop_xvfb
+  rm -rf "$E2E_TMP"
+}
+trap cleanup EXIT
+
+# Starts the game binary $1 in the background, standard input closed, output to files.
+start_game() {
+  GAME_OUT="$E2E_TMP/stdout"
+  GAME_ERR="$E2E_TMP/stderr"
+  "$1" </dev/null >"$GAME_OUT" 2>"$GAME_ERR" &
+  GAME_PID=$!
+}
+
+# Waits (at most 10 s) for the game's window to be shown, and gives it the keyboard focus.
+wait_window() {
+  local deadline=$((SECONDS + 10))
+  GAME_WINDOW=""
+  while [ -z "$GAME_WINDOW" ]; do
+    GAME_WINDOW=$(xdotool search --onlyvisible --name '^Zelbarrovantine$' 2>/dev/null | head -n 1 || true)
+    [ -n "$GAME_WINDOW" ] && break
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window titled Zelbarrovantine within 10 s"
+    sleep 0.02
+  done
+  xdotool windowfocus --sync "$GAME_WINDOW" 2>/dev/null || true
+}
+
+# Waits until the title is drawn (something not black in the window).
+wait_title() {
+  local deadline=$((SECONDS + 10))
+  until python3 "$E2E_DIR/xhelper.py" lit "$GAME_WINDOW"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the window stayed black"
+    sleep 0.02
+  done
+}
+
+# Presses keys (xdotool names, e.g. alt+q ctrl+Pause) in the game's window.
+press() { xdotool key --clearmodifiers "$@"; }
+
+# Waits at most $1 seconds for the game to end; sets GAME_CODE.
+wait_exit() {
+  local limit=$1 deadline
+  deadline=$(($(date +%s%N) + limit * 1000000000))
+  while kill -0 "$GAME_PID" 2>/dev/null; do
+    [ "$(date +%s%N)" -lt "$deadline" ] || fail "the game did not end within $limit s"
+    sleep 0.01
+  done
+  set +e
+  wait "$GAME_PID"
+  GAME_CODE=$?
+  set -e
+  GAME_PID=""
+}
+
+expect_code() {
+  [ "$GAME_CODE" -eq "$1" ] || fail "exit code $GAME_CODE, expected $1 ($(head -c 300 "$GAME_ERR"))"
+}
+
+expect_no_output() {
+  [ ! -s "$GAME_OUT" ] || fail "the game wrote to standard output: $(head -c 200 "$GAME_OUT")"
+  [ ! -s "$GAME_ERR" ] || fail "the game wrote to standard error: $(head -c 200 "$GAME_ERR")"
+}
+
+# The colour (RRGGBB) the window shows at game pixel ($1, $2).
+screenshot_pixel() { python3 "$E2E_DIR/xhelper.py" pixel "$GAME_WINDOW" "$1" "$2"; }
+
+# Waits at most $4 seconds for game pixel ($1, $2) to show colour $3 (RRGGBB).
+wait_pixel() { python3 "$E2E_DIR/xhelper.py" wait-pixel "$GAME_WINDOW" "$1" "$2" "$3" "$4"; }
+
+close_window() { python3 "$E2E_DIR/xhelper.py" close "$GAME_WINDOW"; }
+
+window_gone() { ! xdotool search --onlyvisible --name '^Zelbarrovantine$' >/dev/null 2>&1; }

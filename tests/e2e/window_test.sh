@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The real game in a real X server: its window, what it shows through the palette, and Alt+Q.
+source "$(dirname "$0")/lib.sh"
+game=${1:?usage: window_test.sh path/to/zelbarrovantine}
+start_xvfb
+
+# The window opens titled, at twice 640 x 480 on this 1600 x 1200 screen, and shows the title.
+start_game "$game"
+wait_window
+geometry=$(xdotool getwindowgeometry "$GAME_WINDOW" | grep Geometry | awk '{print $2}')
+[ "$geometry" = "1280x960" ] || fail "window is $geometry, expected 1280x960"
+wait_title
+
+# Alt+Q at the title ends the program after the first tick: no round outcome, code 0, no output.
+press alt+q
+wait_exit 5
+expect_code 0
+expect_no_output
+window_gone || fail "the window is still there"
+
+# Any other key starts the round: the arena shows in its colours on the dark grey background.
+start_game "$game"
+wait_window
+wait_title
+press w
+wait_pixel 100 0 FFFFFF 5 || fail "the far wall's white top is not shown"
+wait_pixel 100 5 966D00 1 || fail "the far wall's face is not in DAC register 20 (37, 27, 0)"
+wait_pixel 600 300 494949 1 || fail "the background is not DAC register 0 (18, 18, 18)"
+press alt+q
+wait_exit 5
+expect_code 0
+expect_no_output
+echo "PASS"

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Small X11 helper for the end-to-end tests, talking to libX11 through ctypes (no extra packages).
+
+  xhelper.py close WINDOW                  asks the window to close, as a window manager's close
+                                           button does (WM_DELETE_WINDOW)
+  xhelper.py pixel WINDOW X Y              prints the colour (RRGGBB) the window shows at game
+                                           pixel (X, Y) of the 640 x 480 screen
+  xhelper.py wait-pixel WINDOW X Y RRGGBB SECONDS
+                                           waits until it shows that colour; exit 1 on time-out
+  xhelper.py lit WINDOW                    exit 0 when any sampled game pixel is not black
+"""
+import ctypes
+import ctypes.util
+import sys
+import time
+
+x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x11.XGetPixel.restype = ctypes.c_ulong
+x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+x11.XSetErrorHandler.restype = ctypes.c_void_p
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+x11.XSetErrorHandler(ERROR_HANDLER)  # a window that went away is no crash of the helper
+
+ZPIXMAP = 2
+ALL_PLANES = 0xFFFFFFFF
+CLIENT_MESSAGE = 33
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def display():
+    d = x11.XOpenDisplay(None)
+    if not d:
+        sys.exit("cannot open the X display")
+    return d
+
+
+def size(d, window):
+    root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+    w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+    if not x11.XGetGeometry(d, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                            ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth)):
+        return None
+    return w.value, h.value
+
+
+def viewport(w, h):
+    """Where the game's 640 x 480 picture sits in a window of w x h (as the game fits it)."""
+    if w >= 640 and h >= 480:
+        scale = min(w // 640, h // 480)
+        vw, vh = 640 * scale, 480 * scale
+    elif w * 480 <= h * 640:
+        vw, vh = w, max(1, w * 480 // 640)
+    else:
+        vw, vh = max(1, h * 640 // 480), h
+    return (w - vw) // 2, (h - vh) // 2, vw, vh
+
+
+def pixel(d, window, gx, gy):
+    dims = size(d, window)
+    if dims is None:
+        return None
+    vx, vy, vw, vh = viewport(*dims)
+    wx, wy = vx + gx * vw // 640, vy + gy * vh // 480
+    image = x11.XGetImage(d, window, wx, wy, 1, 1, ALL_PLANES, ZPIXMAP)
+    if not image:
+        return None
+    value = x11.XGetPixel(image, 0, 0) & 0xFFFFFF
+    x11.XDestroyImage(image)
+    return "%06X" % value
+
+
+def main(argv):
+    command, window = argv[1], int(argv[2], 0)
+    d = display()
+    if command == "close":
+        event = Event()
+        event.client.type = CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = x11.XInternAtom(d, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = x11.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+        event.client.data[1] = 0  # CurrentTime
+        x11.XSendEvent(d, window, 0, 0, ctypes.byref(event))
+        x11.XSync(d, 0)
+        return 0
+    if command == "pixel":
+        colour = pixel(d, window, int(argv[3]), int(argv[4]))
+        print(colour or "none")
+        return 0 if colour else 1
+    if command == "wait-pixel":
+        want, deadline = argv[5].upper(), time.monotonic() + float(argv[6])
+        while True:
+            colour = pixel(d, window, int(argv[3]), int(argv[4]))
+            if colour == want:
+                return 0
+            if time.monotonic() > deadline:
+                print("pixel (%s, %s) shows %s, not %s" % (argv[3], argv[4], colour, want), file=sys.stderr)
+                return 1
+            time.sleep(0.01)
+    if command == "lit":
+        for gy in range(0, 480, 8):
+            for gx in range(0, 640, 8):
+                colour = pixel(d, window, gx, gy)
+                if colour not in (None, "000000"):
+                    return 0
+        return 1
+    sys.exit("unknown command " + command)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
