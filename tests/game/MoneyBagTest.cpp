@@ -326,6 +326,7 @@ TEST(MoneyBagInPlay, OverRedsTrailTheBagShowsWhiteThatCrashesAndHidesRedsWhiteHe
   sc.host.OnPause([&](int tick) {
     if (tick == 91) beforeBag = std::make_unique<Surface>(sc.machine.surface);
     if (tick == 92) withBag = std::make_unique<Surface>(sc.machine.surface);
+    if (tick == 101) sc.Dump("moneybag_on_trails");  // Green one pixel short of the white
   });
   ASSERT_EQ(sc.Run(), RunEnd::Stalled);  // at Green's crash panel
   EXPECT_EQ(sc.endTick, 101);
@@ -350,7 +351,6 @@ TEST(MoneyBagInPlay, OverRedsTrailTheBagShowsWhiteThatCrashesAndHidesRedsWhiteHe
   for (const auto& m : {std::tuple{kWhite, kBagShadow, kRedLight}, std::tuple{kRedLight, kBagShadow, kWhite}}) {
     EXPECT_EQ(mixes.count(m), 1u) << std::get<0>(m) << " under " << std::get<1>(m);
   }
-  sc.Dump("moneybag_on_trails");
 }
 
 }  // namespace
