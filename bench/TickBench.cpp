@@ -1,0 +1,100 @@
+// What one tick's rider work costs: the keyboard step with no key, both riders' moves and
+// look-ahead reads, and both trail columns, on the real surface through the game-facing calls;
+// and the whole tick of the match loop on the headless host, whose pause costs no time.
+// Allocations are counted as well: a tick must make none.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "game/Game.h"
+#include "platform/HeadlessHost.h"
+#include "platform/Machine.h"
+#include "platform/Platform.h"
+#include "sim/Sim.h"
+
+namespace {
+long allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace zb {
+namespace {
+
+// Ticks of one round in these benchmarks: both riders run Up over fresh floor and stop short of
+// the far wall, which they would reach in tick 149.
+constexpr int kTicksPerRound = 140;
+
+struct Bed {
+  Bed() {
+    StartGraphics();
+    SetBkColor(0);
+  }
+  HeadlessHost host;
+  Machine machine{host};
+  GameState game{};
+};
+
+void Report(benchmark::State& state, long ticks, long allocated) {
+  state.counters["tick"] = benchmark::Counter(static_cast<double>(ticks),
+                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_tick"] = static_cast<double>(allocated) / static_cast<double>(ticks);
+  if (allocated != 0) state.SkipWithError("a tick allocated memory");
+}
+
+void BM_RiderWorkOfOneTick(benchmark::State& state) {
+  Bed bed;
+  long ticks = 0, allocated = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    SetUpRound(bed.game);
+    state.ResumeTiming();
+    const long before = allocations;
+    for (int i = 0; i < kTicksPerRound; ++i) {
+      PauseMs(0);  // no pause; as in the tick, it ends the keyboard's idle count
+      SteerFromKeys(bed.game);
+      StepRider(bed.game.Red);
+      StepRider(bed.game.Green);
+      DrawTrailColumn(bed.game.Red, RiderId::Red);
+      DrawTrailColumn(bed.game.Green, RiderId::Green);
+    }
+    allocated += allocations - before;
+    ticks += kTicksPerRound;
+  }
+  benchmark::DoNotOptimize(bed.game.Red.Crashed);
+  Report(state, ticks, allocated);
+}
+BENCHMARK(BM_RiderWorkOfOneTick);
+
+// The whole tick, cash board and money bag included. The headless host logs every speaker call
+// (each tick silences the speaker once), so its log's growth shows here as a handful of
+// allocations over a million ticks; the game's own steps make none.
+void BM_WholeTickOnTheHeadlessHost(benchmark::State& state) {
+  Bed bed;
+  long ticks = 0, allocated = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    SetUpRound(bed.game);
+    state.ResumeTiming();
+    const long before = allocations;
+    for (int i = 0; i < kTicksPerRound; ++i) PlayTick(bed.game);
+    allocated += allocations - before;
+    ticks += kTicksPerRound;
+  }
+  benchmark::DoNotOptimize(bed.game.Red.Crashed);
+  state.counters["allocs_per_tick"] = static_cast<double>(allocated) / static_cast<double>(ticks);
+  state.counters["tick"] = benchmark::Counter(static_cast<double>(ticks),
+                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["tone_log"] = static_cast<double>(bed.host.Tones().size());
+}
+BENCHMARK(BM_WholeTickOnTheHeadlessHost);
+
+}  // namespace
+}  // namespace zb
