@@ -1,7 +1,5 @@
-// What one tick's rider work costs: the keyboard step with no key, both riders' moves and
-// look-ahead reads, and both trail columns, on the real surface through the game-facing calls;
-// and the whole tick of the match loop on the headless host, whose pause costs no time.
-// Allocations are counted as well: a tick must make none.
+// What a tick costs, counting its allocations: the rider work (keyboard step with no key, both
+// moves and look-ahead reads, both trail columns) and the whole headless tick, whose pause is free.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -1,6 +1,5 @@
-// The arena: a parallelogram in oblique projection, its far and near walls horizontal and its
-// side walls slanting down to the right. Every wall is a row of posts 11 pixels tall, a white top
-// over 10 pixels of the wall's face; the white tops are the outline the riders crash into.
+// The arena: a parallelogram in oblique projection, its side walls slanting down to the right,
+// every wall a row of posts of a white top over 10 face pixels; the tops are what riders hit.
 #include "draw/Draw.h"
 #include "platform/Platform.h"
 

@@ -1,7 +1,6 @@
-// Rider motion and trails. Each tick a rider moves one pixel, reads the one screen pixel ahead
-// of it (white is a crash, the bag's two colours are the bag) and draws its newest trail column:
-// a white head over 8 body pixels, painted only over the colours that the column may cover.
-// The screen is the only map of the field; nothing else records walls or trails.
+// Rider motion and trails: each tick a rider moves one pixel, reads the one screen pixel ahead
+// (white is a crash, the bag's two colours are the bag) and draws its newest trail column, a white
+// head over 8 body pixels painted only over the colours it may cover. The screen is the only map.
 #include <array>
 #include <cstdint>
 #include <initializer_list>
