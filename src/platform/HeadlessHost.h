@@ -60,6 +60,8 @@ class HeadlessHost : public Host {
   void OnPause(std::function<void(int tick)> callback) { onPause_ = std::move(callback); }
   // OpenScreen fails: there is no screen.
   void FailOpenScreen() { openFails_ = true; }
+  // What TimeOfDaySeed gives, so that SeedFromClock can seed each scripted run differently.
+  void SetTimeOfDaySeed(std::uint64_t seed) { timeOfDaySeed_ = seed; }
 
   // --- What happened ---
   int Ticks() const { return pauses_; }          // pauses so far: the tick being played
@@ -80,7 +82,7 @@ class HeadlessHost : public Host {
   void WaitForInput(std::int64_t maxMicros) override;
   void SetTone(int hz) override { tones_.push_back(ToneEvent{now_, hz}); }
   void ClearTextScreen() override { ++textClears_; }
-  std::uint64_t TimeOfDaySeed() override { return 20261222; }
+  std::uint64_t TimeOfDaySeed() override { return timeOfDaySeed_; }
   int RandomBelow(int n) override;
 
  private:
@@ -101,6 +103,7 @@ class HeadlessHost : public Host {
   std::optional<int> randomFallback_;
   std::function<void(int)> onPause_;
   bool openFails_ = false;
+  std::uint64_t timeOfDaySeed_ = 20261222;
   bool screenOpen_ = false;
   int screenCloses_ = 0;
   int textClears_ = 0;
