@@ -14,7 +14,7 @@
 namespace zb {
 namespace {
 constexpr int kWantedRate = 48000;
-constexpr int kWantedSamples = 512;
+constexpr int kWantedSamples = 1024;
 constexpr std::int64_t kMicrosPerSecond = 1000000;
 // Beyond this the stream has stalled or jumped (device suspended, machine busy): start afresh.
 constexpr std::int64_t kResyncMicros = 100000;
@@ -108,10 +108,12 @@ void SpeakerOutput::Close() {
 void SpeakerOutput::SetTone(std::int64_t micros, int hz) {
   if (device_ == 0 || hz == lastHz_) return;
   lastHz_ = hz;
-  std::lock_guard<std::mutex> lock(mutex_);
-  // A full queue means the audio thread is not running: keep the latest state, drop the middle.
-  if (queued_ == kQueueSize) --queued_;
-  queue_[queued_++] = ToneChange{micros, hz};
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A full queue means the audio thread is not running: keep the latest state, drop the middle.
+    if (queued_ == kQueueSize) --queued_;
+    queue_[queued_++] = ToneChange{micros, hz};
+  }
 }
 
 void SpeakerOutput::Callback(void* self, std::uint8_t* stream, int bytes) {

@@ -32,6 +32,8 @@ constexpr std::int64_t kSpinMicros = 120;
 // Poll shows a changed frame only if none was shown this recently: a tick's own key poll comes
 // right after its pause has shown the frame, and would otherwise show a half-drawn one.
 constexpr std::int64_t kPollShowMicros = 10000;
+// A poll this soon after the last look at the display connection does not look again.
+constexpr std::int64_t kPumpAgainMicros = 500;
 
 // Set by the signal handlers, read by Poll: the handlers do nothing else.
 std::atomic<bool> interruptSignalled{false};
@@ -48,6 +50,7 @@ struct SdlHost::Parts {
   SpeakerOutput speaker;
   KeyboardTracker keys;
   std::int64_t lastShown = 0;
+  std::int64_t lastPumped = 0;  // when the display connection was last found empty
 #ifdef ZB_POSIX
   struct sigaction oldInterrupt {};
   struct sigaction oldTerminate {};
@@ -121,37 +124,46 @@ void SdlHost::CheckSignals() {
   if (interruptSignalled.exchange(false) && console_ != nullptr) console_->PushBreak();
 }
 
-void SdlHost::HandleEvents(bool waitFirst, int waitMillis) {
-  SDL_Event event;
-  bool have = waitFirst && parts_->window.IsOpen() ? SDL_WaitEventTimeout(&event, waitMillis) != 0
-                                                   : SDL_PollEvent(&event) != 0;
-  for (; have; have = SDL_PollEvent(&event) != 0) {
-    switch (event.type) {
-      case SDL_QUIT:
-        throw ProgramExit{0};
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0};
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) parts_->keys.ReleaseAll();
-        parts_->window.HandleWindowEvent(event.window);
-        break;
-      case SDL_KEYDOWN: {
-        const KeyResult result = parts_->keys.KeyDown(event.key.keysym.scancode, event.key.keysym.mod);
-        if (result.action == KeyAction::Key && console_ != nullptr) {
-          console_->PushKey(result.key);  // a full queue drops the key, as the PC's does
-        } else if (result.action == KeyAction::Break && console_ != nullptr) {
-          console_->PushBreak();
-        } else if (result.action == KeyAction::ToggleFullscreen && event.key.repeat == 0) {
-          parts_->window.ToggleFullscreen();
-        }
-        break;
+void SdlHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw ProgramExit{0};
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0};
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) parts_->keys.ReleaseAll();
+      parts_->window.HandleWindowEvent(event.window);
+      break;
+    case SDL_KEYDOWN: {
+      const KeyResult result = parts_->keys.KeyDown(event.key.keysym.scancode, event.key.keysym.mod);
+      if (result.action == KeyAction::Key && console_ != nullptr) {
+        console_->PushKey(result.key);  // a full queue drops the key, as the PC's does
+      } else if (result.action == KeyAction::Break && console_ != nullptr) {
+        console_->PushBreak();
+      } else if (result.action == KeyAction::ToggleFullscreen && event.key.repeat == 0) {
+        parts_->window.ToggleFullscreen();
       }
-      case SDL_KEYUP:
-        parts_->keys.KeyUp(event.key.keysym.scancode);
-        break;
-      default:
-        break;
+      break;
     }
+    case SDL_KEYUP:
+      parts_->keys.KeyUp(event.key.keysym.scancode);
+      break;
+    default:
+      break;
   }
+}
+
+void SdlHost::HandleEvents(bool waitFirst, int waitMillis) {
+  // One pump of the display connection per call: each pump costs a round of reads on it.
+  SDL_Event event;
+  if (waitFirst && parts_->window.IsOpen()) {
+    if (SDL_WaitEventTimeout(&event, waitMillis) != 0) HandleEvent(event);
+  } else {
+    if (waitFirst) SDL_Delay(static_cast<std::uint32_t>(waitMillis));  // no window to wake us
+    // A wait that has just timed out found the connection empty: no need to look again at once.
+    if (waitFirst || NowMicros() - parts_->lastPumped > kPumpAgainMicros) SDL_PumpEvents();
+  }
+  parts_->lastPumped = NowMicros();
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
   CheckSignals();
 }
 
@@ -161,7 +173,7 @@ void SdlHost::Poll() {
 }
 
 void SdlHost::WaitForInput(std::int64_t maxMicros) {
-  HandleEvents(false, 0);
+  // The caller has just polled; show what it drew and sleep until input or the time is up.
   ShowFrame();
   if (console_ != nullptr && (console_->QueuedKeys() > 0 || console_->BreakPending())) return;
   const int millis = static_cast<int>(std::max<std::int64_t>(1, (maxMicros + 999) / 1000));

@@ -20,6 +20,8 @@
 
 #include "platform/Host.h"
 
+union SDL_Event;
+
 namespace zb {
 
 class SdlHost : public Host {
@@ -51,6 +53,7 @@ class SdlHost : public Host {
 
  private:
   struct Parts;
+  void HandleEvent(const ::SDL_Event& event);
   void HandleEvents(bool waitFirst, int waitMillis);
   void CheckSignals();
 

@@ -38,6 +38,14 @@ ALL_PLANES = 0xFFFFFFFF
 CLIENT_MESSAGE = 33
 
 
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
 class ClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
@@ -91,6 +99,20 @@ def pixel(d, window, gx, gy):
     return "%06X" % value
 
 
+def lit(d, window):
+    """True when any pixel of the window is not black (one image of the whole window)."""
+    dims = size(d, window)
+    if dims is None:
+        return False
+    image = x11.XGetImage(d, window, 0, 0, dims[0], dims[1], 0xFFFFFF, ZPIXMAP)
+    if not image:
+        return False
+    header = ctypes.cast(image, ctypes.POINTER(XImage)).contents
+    data = ctypes.string_at(header.data, header.bytes_per_line * header.height)
+    x11.XDestroyImage(image)
+    return data.count(0) != len(data)
+
+
 def main(argv):
     command, window = argv[1], int(argv[2], 0)
     d = display()
@@ -120,12 +142,7 @@ def main(argv):
                 return 1
             time.sleep(0.01)
     if command == "lit":
-        for gy in range(0, 480, 8):
-            for gx in range(0, 640, 8):
-                colour = pixel(d, window, gx, gy)
-                if colour not in (None, "000000"):
-                    return 0
-        return 1
+        return 0 if lit(d, window) else 1
     sys.exit("unknown command " + command)
 
 
