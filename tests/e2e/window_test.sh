@@ -30,4 +30,19 @@ press alt+q
 wait_exit 5
 expect_code 0
 expect_no_output
+
+# With a terminal as standard output, a normal end clears it and puts the cursor top left.
+if command -v script >/dev/null; then
+  typescript="$E2E_TMP/typescript"
+  GAME_OUT="$E2E_TMP/stdout" GAME_ERR="$E2E_TMP/stderr"
+  script -q -e -c "$(printf '%q' "$game")" /dev/null </dev/null >"$typescript" 2>"$GAME_ERR" &
+  GAME_PID=$!
+  wait_window
+  wait_title
+  press alt+q
+  wait_exit 5
+  expect_code 0
+  written=$(od -An -c "$typescript" | tr -s ' ' | sed 's/^ //')
+  [ "$written" = '033 [ 2 J 033 [ H' ] || fail "on a terminal the game wrote: $written"
+fi
 echo "PASS"
