@@ -3,11 +3,13 @@
 #include "platform/Console.h"
 
 #include "platform/Host.h"
+#include "platform/Platform.h"
 
 namespace zb {
 namespace {
-// How long one idle poll of KeyWaiting may sleep when a loop is waiting for a key.
-constexpr std::int64_t kIdleWaitMicros = 10000;
+// How long one idle poll of KeyWaiting may sleep when a loop is waiting for a key. The host's wait
+// wakes at once for input, so this bounds only how often an idle wait looks around.
+constexpr std::int64_t kIdleWaitMicros = 50000;
 }  // namespace
 
 bool Console::PushKey(KeyPress key) {

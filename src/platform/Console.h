@@ -62,7 +62,4 @@ class Console {
   int idlePolls_ = 0;
 };
 
-// The decimal text of a signed 16-bit value: "-" first when negative, no leading blanks or zeros.
-std::string IntToText(std::int16_t value);
-
 }  // namespace zb

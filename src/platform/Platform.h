@@ -56,6 +56,7 @@ void ToneOn(int hz);
 void ToneOff();
 int RandomBelow(int n);
 void SeedFromClock();
+// The decimal text of a signed 16-bit value: "-" first when negative, no leading blanks or zeros.
 std::string IntToText(std::int16_t value);
 void ClearText();
 [[noreturn]] void ExitWith(int code);

@@ -17,7 +17,6 @@ struct PcKey {
 };
 
 constexpr int kNone = -1;
-constexpr std::uint8_t kAltDigitFirst = 120;  // Alt+1; Alt+0 is 129
 
 // Letters a..z by SDL scancode order (SDL_SCANCODE_A is 4 ... SDL_SCANCODE_Z is 29).
 constexpr std::uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,

@@ -77,7 +77,7 @@ void Surface::HorizontalSpan(int x1, int x2, int y, std::uint8_t colour) {
   x1 = std::max(x1, 0);
   x2 = std::min(x2, kWidth - 1);
   if (x1 > x2) return;
-  std::memset(&pixels_[Index(x1, y)], colour, static_cast<std::size_t>(x2 - x1 + 1));
+  std::memset(&pixels_[Index(x1, y)], colour, static_cast<std::size_t>(x2) - static_cast<std::size_t>(x1) + 1);
   Touch(x1, y, x2, y);
 }
 

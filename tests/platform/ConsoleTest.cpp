@@ -8,6 +8,7 @@
 
 #include "platform/HeadlessHost.h"
 #include "platform/Machine.h"
+#include "platform/Platform.h"
 
 namespace zb {
 namespace {
