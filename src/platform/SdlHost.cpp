@@ -29,9 +29,10 @@ namespace {
 constexpr std::int64_t kPreciseMicros = 1500;
 // Below this the precise wait yields instead of sleeping, as a sleep may overshoot by about this.
 constexpr std::int64_t kSpinMicros = 120;
-// Poll shows a changed frame only if none was shown this recently: a tick's own key poll comes
-// right after its pause has shown the frame, and would otherwise show a half-drawn one.
-constexpr std::int64_t kPollShowMicros = 10000;
+// Poll shows a changed frame only if none was shown this recently: every pause shows the frame
+// the tick before it finished, and a tick's own key poll, in the middle of its drawing, would
+// otherwise show a half-drawn one.
+constexpr std::int64_t kPollShowMicros = 50000;
 // A poll this soon after the last look at the display connection does not look again.
 constexpr std::int64_t kPumpAgainMicros = 500;
 
@@ -181,6 +182,9 @@ void SdlHost::WaitForInput(std::int64_t maxMicros) {
 }
 
 void SdlHost::SleepUntil(std::int64_t deadline) {
+  // The frame that the last tick drew goes on the screen at once; showing it here, at the start
+  // of the pause, keeps its cost (a whole window at a round's start) out of the pause's end.
+  ShowFrame();
   // Most of the pause is spent asleep in the event wait, which wakes for input.
   for (;;) {
     HandleEvents(false, 0);
@@ -188,8 +192,6 @@ void SdlHost::SleepUntil(std::int64_t deadline) {
     if (remaining < kPreciseMicros + 1000) break;
     HandleEvents(true, static_cast<int>((remaining - kPreciseMicros) / 1000));
   }
-  // The frame that the last tick drew, shown before the next tick draws over it.
-  ShowFrame();
   // The last stretch: sleep short of the deadline, then yield until it passes.
   for (;;) {
     const std::int64_t remaining = deadline - NowMicros();

@@ -244,7 +244,7 @@ TEST(TitleScreen, WaitsForAKeyBeforeTheFirstTick) {
 
 TEST(TitleScreen, NothingChangesDuringTheTitleWait) {
   StillnessHost host;
-  host.KeyAtMicros(200000, CharKey(' '));  // the players look at the title for 0.2 s
+  host.KeyAtMicros(1000000, CharKey(' '));  // the players look at the title for a second
   host.RandomFallback(0);
   host.StopAtTick(1);
   Machine machine{host};
