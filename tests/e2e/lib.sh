@@ -112,3 +112,6 @@ wait_pixel() { python3 "$E2E_DIR/xhelper.py" wait-pixel "$GAME_WINDOW" "$1" "$2"
 close_window() { python3 "$E2E_DIR/xhelper.py" close "$GAME_WINDOW"; }
 
 window_gone() { ! xdotool search --onlyvisible --name '^Zelbarrovantine$' >/dev/null 2>&1; }
+
+# True when any game pixel of the rectangle ($1, $2)..($3, $4) shows colour $5 (RRGGBB).
+region_has() { python3 "$E2E_DIR/xhelper.py" region-has "$GAME_WINDOW" "$1" "$2" "$3" "$4" "$5"; }

@@ -113,6 +113,27 @@ def lit(d, window):
     return data.count(0) != len(data)
 
 
+def region_has(d, window, x1, y1, x2, y2, want):
+    """True when any game pixel in (x1, y1)..(x2, y2), corners included, shows colour want.
+    Reads the window once and samples each game pixel where the window shows it."""
+    dims = size(d, window)
+    if dims is None:
+        return False
+    image = x11.XGetImage(d, window, 0, 0, dims[0], dims[1], ALL_PLANES, ZPIXMAP)
+    if not image:
+        return False
+    vx, vy, vw, vh = viewport(*dims)
+    want_value = int(want, 16)
+    try:
+        for y in range(y1, y2 + 1):
+            for x in range(x1, x2 + 1):
+                if x11.XGetPixel(image, vx + x * vw // 640, vy + y * vh // 480) & 0xFFFFFF == want_value:
+                    return True
+        return False
+    finally:
+        x11.XDestroyImage(image)
+
+
 def main(argv):
     command, window = argv[1], int(argv[2], 0)
     d = display()
@@ -141,6 +162,9 @@ def main(argv):
                 print("pixel (%s, %s) shows %s, not %s" % (argv[3], argv[4], colour, want), file=sys.stderr)
                 return 1
             time.sleep(0.01)
+    if command == "region-has":
+        x1, y1, x2, y2 = (int(v) for v in argv[3:7])
+        return 0 if region_has(d, window, x1, y1, x2, y2, argv[7].upper()) else 1
     if command == "lit":
         return 0 if lit(d, window) else 1
     sys.exit("unknown command " + command)

@@ -1,14 +1,28 @@
 // The scenario runner behind the game tests.
 #include "support/Scenario.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "platform/PngWriter.h"
 
 namespace zb::test {
 
 Scenario::Scenario() { host.RandomFallback(0); }
+
+Scenario::~Scenario() {
+  if (!::testing::Test::HasFailure()) return;
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (info == nullptr) return;
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  std::fprintf(stderr, "screen of the failed scenario: %s\n", Dump(name).c_str());
+}
 
 RunEnd Scenario::Run() {
   try {

@@ -16,6 +16,10 @@ enum class RunEnd { Exited, Stopped, Stalled };
 
 struct Scenario {
   Scenario();
+  // When the test has failed, leaves a picture of the screen behind (see Dump).
+  ~Scenario();
+  Scenario(const Scenario&) = delete;
+  Scenario& operator=(const Scenario&) = delete;
 
   // Runs the program from start-up. Exited: the program ended with `exitCode`; Stopped: the
   // StopAtTick point was reached; Stalled: the game waits for a key and the script has none.
