@@ -114,6 +114,8 @@ class SoakHost : public HeadlessHost {
   int rounds = 0, offSurfaceTicks = 0;
   std::int64_t ticks = 0;
   std::optional<RoundEnd> lastEnd;
+  std::vector<GameState> roundEnds;  // kept only when asked for
+  bool keepRoundEnds = false;
   bool stoppedOnFault = false;
 
   KeySource& keys() { return keys_; }
@@ -168,6 +170,7 @@ class SoakHost : public HeadlessHost {
     EXPECT_EQ(s.Green.Wins, GreenShouldWin(s));
     CheckLastTick();
     lastEnd = RoundEnd{CopyOfFields(s), {}};
+    if (keepRoundEnds) roundEnds.push_back(CopyOfFields(s));
     inOutcome_ = true;
     havePrevious_ = false;
   }
@@ -539,6 +542,55 @@ TEST(SoakLongRound, RidersOffTheSurfaceWrapAroundTheSixteenBitRange) {
     ASSERT_EQ(screen.GetPixel(x, kGreenRow), kWhite) << x;
     ASSERT_EQ(screen.GetPixel(x, kGreenRow + 1), kGreenDark) << x;
   }
+}
+
+// Red is put below the surface heading Down, Green beside it heading Left. Red's X and Y wrap
+// together, so after 64,935 steps Red comes back over the top edge, one step short of the far
+// wall's white top, which its look-ahead finds: a crash, after the longest round the riders can
+// make, with its panel and its penalty like any other. Green, back across the surface on an
+// empty row by then, rides on. Alt+Q in the next round's first tick ends the match.
+TEST(SoakLongRound, ARiderBackOverTheTopEdgeCrashesIntoTheFarWall) {
+  constexpr std::uint64_t kSeed = 0x10A7;
+  constexpr int kCrashTick = 64'935;
+  SCOPED_TRACE(testing::Message() << "seed " << kSeed);
+  auto m = std::make_unique<SoakMatch>(kSeed);
+  SoakHost& host = m->host;
+  host.randomPlayKeys = false;
+  host.randomWaitKeys = false;
+  host.keepRoundEnds = true;
+  host.KeyWhenWaiting(CharKey(' '));  // the title's key
+  host.KeyWhenWaiting(CharKey(' '));  // Red's crash panel
+  host.KeyAtTick(kCrashTick + 1, ExtendedKey(kScanAltQ));
+  host.intervene = [&](int tick, GameState& s) {
+    bool changed = false;
+    if (tick == 1) {
+      s.Red.X = 700;
+      s.Red.Y = 600;
+      s.Red.Heading = Heading::Down;
+      s.Green.X = -60;
+      s.Green.Y = 475;
+      s.Green.Heading = Heading::Left;
+      changed = true;
+    }
+    if (tick <= kCrashTick && s.Red.Cash >= 900) {
+      s.Red.Cash = s.Green.Cash = s.Red.ShownCash = s.Green.ShownCash = 0;
+      changed = true;
+    }
+    return changed;
+  };
+  m->Play();
+  EXPECT_EQ(host.rounds, 2);
+  EXPECT_EQ(host.ticks, kCrashTick + 1);
+  ASSERT_EQ(host.roundEnds.size(), 2u);
+  // 64,935 steps from (700, 600), modulo 2^16: just above the top edge, the far wall ahead.
+  const GameState& crash = host.roundEnds[0];
+  EXPECT_TRUE(crash.Red.Crashed);
+  EXPECT_EQ(crash.Red.X, 99);
+  EXPECT_EQ(crash.Red.Y, -1);
+  EXPECT_FALSE(crash.Green.Crashed || crash.Green.GotBag || crash.QuitRequested);
+  EXPECT_EQ(crash.Green.X, -60 - kCrashTick + 65536);
+  EXPECT_TRUE(host.roundEnds[1].QuitRequested);
+  EXPECT_EQ(m->state.Red.Cash, static_cast<std::int16_t>(crash.Red.Cash - 100));
 }
 
 }  // namespace
