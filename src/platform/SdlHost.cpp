@@ -62,8 +62,6 @@ SdlHost::SdlHost() : parts_(std::make_unique<Parts>()) {
   // SDL would turn both signals into a quit event; here they must end the program differently.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  // The driver's own framebuffer (shared memory on X11), not a GPU renderer behind it.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetMainReady();
   interruptSignalled.store(false);
   terminateSignalled.store(false);

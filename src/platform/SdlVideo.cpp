@@ -51,6 +51,9 @@ int OpeningScale(int usableWidth, int usableHeight) {
 }
 
 bool SdlWindow::Open() {
+  // The driver's own framebuffer (shared memory on X11), not a GPU renderer behind it: no
+  // wait for the display's refresh, and the same cost on every machine.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   {
     QuietStandardError quiet;  // trying Wayland without a session prints to the standard error
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
