@@ -11,6 +11,9 @@ namespace zb {
 
 class Surface;
 
+// The whole screen as an indexed PNG: 8-bit colour indices, a 16-entry palette of the colours
+// they show now (6-bit levels scaled to 8 bits), each row filtered as it is or as its difference
+// to the row above, in one fixed-code deflate block.
 std::vector<std::uint8_t> EncodePng(const Surface& surface);
 // False when the file cannot be written.
 bool WritePng(const Surface& surface, const std::string& path);

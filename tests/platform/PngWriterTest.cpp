@@ -1,7 +1,9 @@
 // The PNG dump of the screen: a well-formed file (signature, chunk CRCs, zlib stream with its
 // Adler-32) whose decoded pixels are what the surface shows, 6-bit levels scaled to 8 bits exactly.
+// The file is decoded here by an inflate of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,18 +27,97 @@ std::uint32_t Crc(const std::uint8_t* p, std::size_t n) {
   return ~c;
 }
 
+// Inflates a zlib stream's deflate data from `pos`: stored and fixed-code blocks, any length and
+// distance, so that it checks the stream rather than the writer's own way of making it. Fails the
+// test on a dynamic-code block, a bad code or a stream that ends early; gives where it stopped.
+std::size_t Inflate(const std::vector<std::uint8_t>& z, std::size_t pos, std::vector<std::uint8_t>& out) {
+  std::size_t bitPos = pos * 8;
+  bool bad = false;
+  auto bit = [&]() -> unsigned {
+    if (bitPos / 8 >= z.size()) {
+      bad = true;
+      return 0;
+    }
+    const unsigned b = (z[bitPos / 8] >> (bitPos % 8)) & 1u;
+    ++bitPos;
+    return b;
+  };
+  auto bits = [&](int n) {  // least significant first
+    unsigned v = 0;
+    for (int i = 0; i < n; ++i) v |= bit() << i;
+    return v;
+  };
+  auto code = [&](int n, unsigned v = 0) {  // most significant first, on top of `v`
+    for (int i = 0; i < n; ++i) v = (v << 1) | bit();
+    return v;
+  };
+  // Lengths of symbols 257 .. 285 and distances of codes 0 .. 29, built from their extra bits.
+  int lengthBase[29], lengthExtra[29], distBase[30], distExtra[30];
+  for (int i = 0; i < 29; ++i) {
+    lengthExtra[i] = i < 8 || i == 28 ? 0 : (i - 4) / 4;
+    lengthBase[i] = i == 0 ? 3 : i == 28 ? 258 : lengthBase[i - 1] + (1 << lengthExtra[i - 1]);
+  }
+  for (int i = 0; i < 30; ++i) {
+    distExtra[i] = i < 4 ? 0 : (i - 2) / 2;
+    distBase[i] = i == 0 ? 1 : distBase[i - 1] + (1 << distExtra[i - 1]);
+  }
+  for (bool last = false; !last && !bad;) {
+    last = bit() == 1;
+    const unsigned type = bits(2);
+    if (type == 0) {
+      bitPos = (bitPos + 7) / 8 * 8;
+      const unsigned n = bits(16), notN = bits(16);
+      EXPECT_EQ(n ^ notN, 0xFFFFu);
+      for (unsigned i = 0; i < n && !bad; ++i) out.push_back(static_cast<std::uint8_t>(bits(8)));
+      continue;
+    }
+    EXPECT_EQ(type, 1u) << "a stored or fixed-code block";
+    if (type != 1) return z.size();
+    for (;;) {
+      int symbol;
+      unsigned c = code(7);
+      if (c < 0x18) {
+        symbol = 256 + static_cast<int>(c);
+      } else if (c = code(1, c); c < 0xC0) {
+        symbol = static_cast<int>(c) - 0x30;
+      } else if (c < 0xC8) {
+        symbol = 280 + static_cast<int>(c - 0xC0);
+      } else {
+        symbol = 144 + static_cast<int>(code(1, c) - 0x190);
+      }
+      if (bad || symbol == 256) break;
+      if (symbol < 256) {
+        out.push_back(static_cast<std::uint8_t>(symbol));
+        continue;
+      }
+      EXPECT_LE(symbol, 285);
+      if (symbol > 285) return z.size();
+      const int length = lengthBase[symbol - 257] + static_cast<int>(bits(lengthExtra[symbol - 257]));
+      const unsigned distCode = code(5);
+      EXPECT_LT(distCode, 30u);
+      if (distCode >= 30) return z.size();
+      const std::size_t distance = distBase[distCode] + bits(distExtra[distCode]);
+      EXPECT_LE(distance, out.size());
+      if (distance > out.size()) return z.size();
+      for (int i = 0; i < length; ++i) out.push_back(out[out.size() - distance]);
+    }
+  }
+  EXPECT_FALSE(bad) << "the deflate data ends early";
+  return (bitPos + 7) / 8;
+}
+
 struct DecodedPng {
   std::uint32_t width = 0, height = 0;
   std::vector<std::uint8_t> rgb;  // row by row, 3 bytes a pixel
 };
 
-// Decodes the PNGs this writer makes (8-bit RGB, no filter, stored deflate blocks), checking
-// every CRC and the Adler-32 on the way; fails the test on anything else.
+// Decodes the PNGs this writer makes (8-bit palette indices, rows unfiltered or filtered against
+// the row above), checking every CRC and the Adler-32 on the way; fails the test on anything else.
 DecodedPng Decode(const std::vector<std::uint8_t>& png) {
   DecodedPng out;
   const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   EXPECT_TRUE(png.size() > 8 && std::equal(signature, signature + 8, png.begin()));
-  std::vector<std::uint8_t> zlib;
+  std::vector<std::uint8_t> zlib, palette;
   std::vector<std::string> types;
   for (std::size_t pos = 8; pos + 12 <= png.size();) {
     const std::uint32_t length = BigEndian(&png[pos]);
@@ -50,41 +131,43 @@ DecodedPng Decode(const std::vector<std::uint8_t>& png) {
       EXPECT_EQ(length, 13u);
       out.width = BigEndian(data);
       out.height = BigEndian(data + 4);
-      EXPECT_EQ(std::vector<std::uint8_t>(data + 8, data + 13), (std::vector<std::uint8_t>{8, 2, 0, 0, 0}));
+      EXPECT_EQ(std::vector<std::uint8_t>(data + 8, data + 13), (std::vector<std::uint8_t>{8, 3, 0, 0, 0}));
+    } else if (type == "PLTE") {
+      palette.assign(data, data + length);
     } else if (type == "IDAT") {
       zlib.insert(zlib.end(), data, data + length);
     }
     pos += 12 + length;
   }
-  EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+  EXPECT_EQ(palette.size(), 16u * 3u);
   EXPECT_GE(zlib.size(), 6u);
-  if (zlib.size() < 6) return out;
+  if (zlib.size() < 6 || palette.size() != 16u * 3u) return out;
   EXPECT_EQ((zlib[0] * 256 + zlib[1]) % 31, 0);
   EXPECT_EQ(zlib[0] & 0x0F, 8) << "deflate";
   std::vector<std::uint8_t> raw;
-  std::size_t pos = 2;
-  for (bool last = false; !last;) {
-    EXPECT_LE(pos + 5, zlib.size());
-    if (pos + 5 > zlib.size()) return out;
-    last = zlib[pos] & 1;
-    EXPECT_EQ(zlib[pos] >> 1, 0) << "stored block";
-    const unsigned n = zlib[pos + 1] | (zlib[pos + 2] << 8), notN = zlib[pos + 3] | (zlib[pos + 4] << 8);
-    EXPECT_EQ(n ^ notN, 0xFFFFu);
-    raw.insert(raw.end(), zlib.begin() + static_cast<std::ptrdiff_t>(pos + 5), zlib.begin() + static_cast<std::ptrdiff_t>(pos + 5 + n));
-    pos += 5 + n;
-  }
+  const std::size_t pos = Inflate(zlib, 2, raw);
   std::uint32_t a = 1, b = 0;
   for (std::uint8_t byte : raw) {
     a = (a + byte) % 65521;
     b = (b + a) % 65521;
   }
   EXPECT_EQ(pos + 4, zlib.size());
+  if (pos + 4 != zlib.size()) return out;
   EXPECT_EQ(BigEndian(&zlib[pos]), (b << 16) | a);
-  EXPECT_EQ(raw.size(), out.height * (1 + 3 * out.width));
-  for (std::uint32_t y = 0; y < out.height && raw.size() == out.height * (1 + 3 * out.width); ++y) {
-    const std::uint8_t* row = &raw[y * (1 + 3 * out.width)];
-    EXPECT_EQ(row[0], 0) << "filter of row " << y;
-    out.rgb.insert(out.rgb.end(), row + 1, row + 1 + 3 * out.width);
+  EXPECT_EQ(raw.size(), out.height * (1 + out.width));
+  if (raw.size() != out.height * (1 + out.width)) return out;
+  std::vector<std::uint8_t> above(out.width, 0), indices(out.width);
+  for (std::uint32_t y = 0; y < out.height; ++y) {
+    const std::uint8_t* row = &raw[y * (1 + out.width)];
+    EXPECT_TRUE(row[0] == 0 || row[0] == 2) << "filter of row " << y;
+    for (std::uint32_t x = 0; x < out.width; ++x) {
+      indices[x] = static_cast<std::uint8_t>(row[1 + x] + (row[0] == 2 ? above[x] : 0));
+      EXPECT_LT(indices[x], 16) << x << ", " << y;
+      const std::uint8_t* rgb = &palette[(indices[x] & 15) * 3];
+      out.rgb.insert(out.rgb.end(), rgb, rgb + 3);
+    }
+    above = indices;
   }
   return out;
 }
@@ -97,6 +180,13 @@ TEST(PngWriter, DecodesToTheShownColoursWithExactScaling) {
   s.PutPixel(0, 0, 3);
   s.PutPixel(639, 479, 11);
   s.PutPixel(320, 200, 6);
+  // Rows that repeat the one above, runs longer than one deflate repeat, and every colour.
+  s.SetFillStyle(1, 9);
+  s.Bar(10, 300, 629, 420);
+  for (int c = 0; c < 16; ++c) {
+    s.SetColor(c);
+    s.Line(40 + 8 * c, 310, 40 + 8 * c + 100, 410);
+  }
   s.SetBkColor(0);
   const DecodedPng png = Decode(EncodePng(s));
   ASSERT_EQ(png.width, 640u);
@@ -106,6 +196,12 @@ TEST(PngWriter, DecodesToTheShownColoursWithExactScaling) {
     const std::size_t i = (static_cast<std::size_t>(y) * 640 + x) * 3;
     return std::vector<int>{png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]};
   };
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const Rgb6 c = s.ShownColour(s.GetPixel(x, y));
+      ASSERT_EQ(at(x, y), (std::vector<int>{Scale6To8(c.r), Scale6To8(c.g), Scale6To8(c.b)})) << x << ", " << y;
+    }
+  }
   EXPECT_EQ(at(0, 0), (std::vector<int>{255, 170, 85}));
   EXPECT_EQ(at(639, 479), (std::vector<int>{0, 255, 170}));
   EXPECT_EQ(at(320, 200), (std::vector<int>{170, 85, 0}));  // brown, register 20
