@@ -46,6 +46,7 @@ void HeadlessHost::SleepUntil(std::int64_t deadline) {
 }
 
 void HeadlessHost::WaitForInput(std::int64_t maxMicros) {
+  if (onWait_) onWait_();
   if (!waitingKeys_.empty()) {
     now_ += 1000;
     Deliver(waitingKeys_.front());

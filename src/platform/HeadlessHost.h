@@ -58,6 +58,9 @@ class HeadlessHost : public Host {
   void StopAtTick(int tick) { stopAtTick_ = tick; }
   // Called at the start of every pause with the number of the tick it begins.
   void OnPause(std::function<void(int tick)> callback) { onPause_ = std::move(callback); }
+  // Called every time the game waits for input (the title and panel waits), before the wait
+  // takes its scripted key.
+  void OnWait(std::function<void()> callback) { onWait_ = std::move(callback); }
   // OpenScreen fails: there is no screen.
   void FailOpenScreen() { openFails_ = true; }
   // What TimeOfDaySeed gives, so that SeedFromClock can seed each scripted run differently.
@@ -102,6 +105,7 @@ class HeadlessHost : public Host {
   std::deque<int> randomScript_;
   std::optional<int> randomFallback_;
   std::function<void(int)> onPause_;
+  std::function<void()> onWait_;
   bool openFails_ = false;
   std::uint64_t timeOfDaySeed_ = 20261222;
   bool screenOpen_ = false;

@@ -15,31 +15,11 @@ namespace {
 
 using test::RunEnd;
 
-// A headless host that notes, each time the game waits for a key, the colour at the top left
-// inside the outcome panels: the background during the title wait, else the fill of the panel
-// that waits.
-struct PanelWatchHost : HeadlessHost {
-  void WaitForInput(std::int64_t maxMicros) override {
-    waits.push_back(surface_->GetPixel(101, 101));
-    HeadlessHost::WaitForInput(maxMicros);
-  }
-  std::vector<int> waits;
-};
-
-struct WatchedMatch {
-  WatchedMatch() { host.RandomFallback(0); }
-  RunEnd Run() {
-    try {
-      exitCode = RunGame(machine, state);
-      endTick = host.Ticks();
-      return RunEnd::Exited;
-    } catch (const HeadlessStop& stop) {
-      endTick = stop.tick;
-      return RunEnd::Stopped;
-    } catch (const HeadlessStall& stall) {
-      endTick = stall.tick;
-      return RunEnd::Stalled;
-    }
+// A scenario that notes, each time the game waits for a key, the colour at the top left inside
+// the outcome panels: the background during the title wait, else the fill of the panel that waits.
+struct WatchedMatch : test::Scenario {
+  WatchedMatch() {
+    host.OnWait([this] { waits.push_back(Pixel(101, 101)); });
   }
   void Keys(int n) {
     for (int i = 0; i < n; ++i) host.KeyWhenWaiting(CharKey(' '));
@@ -56,11 +36,7 @@ struct WatchedMatch {
     EXPECT_EQ(machine.console.QueuedKeys(), 1);
   }
 
-  PanelWatchHost host;
-  Machine machine{host};
-  GameState state{};
-  int exitCode = -1;
-  int endTick = 0;
+  std::vector<int> waits;
 };
 
 constexpr int kTitle = kBackground;  // what the title wait sees at the panels' corner
@@ -95,7 +71,7 @@ TEST(Match, CashBeyondAThresholdEndsTheMatchWithTheWinnersPanel) {
     EXPECT_EQ(m.endTick, 5);
     EXPECT_EQ(m.state.Red.Wins, c.winnerFill == kRedDark);
     EXPECT_EQ(m.state.Green.Wins, c.winnerFill == kGreenDark);
-    EXPECT_EQ(m.host.waits, (std::vector<int>{kTitle, c.winnerFill}));
+    EXPECT_EQ(m.waits, (std::vector<int>{kTitle, c.winnerFill}));
     EXPECT_EQ(m.machine.surface.GetPixel(101, 101), c.winnerFill);
     m.ExpectShutDownAfterWin();
   }
@@ -111,7 +87,7 @@ TEST(Match, BothWinFlagsInOneTickShowBothPanelsAndTheSecondEndsAtOnce) {
   EXPECT_EQ(m.endTick, 20);
   EXPECT_TRUE(m.state.Red.Wins);
   EXPECT_TRUE(m.state.Green.Wins);
-  EXPECT_EQ(m.host.waits, (std::vector<int>{kTitle, kRedDark}));
+  EXPECT_EQ(m.waits, (std::vector<int>{kTitle, kRedDark}));
   EXPECT_EQ(m.machine.surface.GetPixel(101, 101), kGreenDark);  // drawn over Red's
   m.ExpectShutDownAfterWin();
 }
@@ -131,7 +107,7 @@ TEST(Match, AWinStandsAlthoughTheSameTicksCrashTakesTheCashBack) {
   EXPECT_TRUE(m.state.Red.Wins);
   EXPECT_EQ(m.state.Red.Cash, 901);
   EXPECT_EQ(m.state.Green.Cash, 7);
-  EXPECT_EQ(m.host.waits, (std::vector<int>{kTitle, kBlue, kRedDark}));
+  EXPECT_EQ(m.waits, (std::vector<int>{kTitle, kBlue, kRedDark}));
   m.ExpectShutDownAfterWin();
 }
 
@@ -147,7 +123,7 @@ TEST(Match, APenaltyAcrossTheThresholdEndsTheMatchAfterTheNextRoundsFirstTick) {
   EXPECT_TRUE(m.state.Green.Wins);
   EXPECT_FALSE(m.state.Red.Wins);
   EXPECT_EQ(m.state.Red.Cash, -2050);
-  EXPECT_EQ(m.host.waits, (std::vector<int>{kTitle, kBlue, kBlue, kGreenDark}));
+  EXPECT_EQ(m.waits, (std::vector<int>{kTitle, kBlue, kBlue, kGreenDark}));
   // The win panel stands over the fresh field: the arena is there, the last round's trails
   // (outside the panel) are not.
   const Surface& s = m.machine.surface;
@@ -176,8 +152,8 @@ TEST(Match, CrashRoundsPlayedUntilTheCashFallsBelowTheLimit) {
   EXPECT_EQ(m.state.Green.Cash, -2037);
   EXPECT_TRUE(m.state.Red.Wins);
   EXPECT_TRUE(m.state.Green.Wins);
-  ASSERT_EQ(m.host.waits.size(), 1u + 44u + 1u);
-  EXPECT_EQ(m.host.waits.back(), kRedDark);
+  ASSERT_EQ(m.waits.size(), 1u + 44u + 1u);
+  EXPECT_EQ(m.waits.back(), kRedDark);
   EXPECT_EQ(m.machine.surface.GetPixel(101, 101), kGreenDark);
   m.ExpectShutDownAfterWin();
 }
