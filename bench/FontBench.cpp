@@ -8,7 +8,8 @@
 
 namespace {
 
-void BM_OutTextCashLabel(benchmark::State& state) {
+// One text at (x, y) in the given size, drawn over and over on a surface of its own.
+void OutTextBench(benchmark::State& state, int size, int x, int y, const char* text) {
   zb::StrokeFont font;
   if (!font.Load(zb::kTriplexFontImage, zb::kTriplexFontImageSize)) {
     state.SkipWithError("font image refused");
@@ -16,28 +17,17 @@ void BM_OutTextCashLabel(benchmark::State& state) {
   }
   zb::Surface surface;
   surface.SetFont(&font);
-  surface.SetTextStyle(zb::kTriplexFont, zb::kHorizDir, 2);
+  surface.SetTextStyle(zb::kTriplexFont, zb::kHorizDir, size);
   for (auto _ : state) {
-    surface.OutTextXY(120, 320, "Red`s Cash:   $");
+    surface.OutTextXY(x, y, text);
     benchmark::DoNotOptimize(surface.Pixels());
   }
 }
+
+void BM_OutTextCashLabel(benchmark::State& state) { OutTextBench(state, 2, 120, 320, "Red`s Cash:   $"); }
 BENCHMARK(BM_OutTextCashLabel);
 
-void BM_OutTextTitle(benchmark::State& state) {
-  zb::StrokeFont font;
-  if (!font.Load(zb::kTriplexFontImage, zb::kTriplexFontImageSize)) {
-    state.SkipWithError("font image refused");
-    return;
-  }
-  zb::Surface surface;
-  surface.SetFont(&font);
-  surface.SetTextStyle(zb::kTriplexFont, zb::kHorizDir, 4);
-  for (auto _ : state) {
-    surface.OutTextXY(190, 110, "Zelbarrovantine");
-    benchmark::DoNotOptimize(surface.Pixels());
-  }
-}
+void BM_OutTextTitle(benchmark::State& state) { OutTextBench(state, 4, 190, 110, "Zelbarrovantine"); }
 BENCHMARK(BM_OutTextTitle);
 
 void BM_LoadFont(benchmark::State& state) {

@@ -40,11 +40,11 @@ struct Bed {
   GameState game{};
 };
 
+// The time of one tick and the allocations it made.
 void Report(benchmark::State& state, long ticks, long allocated) {
   state.counters["tick"] = benchmark::Counter(static_cast<double>(ticks),
                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_tick"] = static_cast<double>(allocated) / static_cast<double>(ticks);
-  if (allocated != 0) state.SkipWithError("a tick allocated memory");
 }
 
 void BM_RiderWorkOfOneTick(benchmark::State& state) {
@@ -68,6 +68,7 @@ void BM_RiderWorkOfOneTick(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(bed.game.Red.Crashed);
   Report(state, ticks, allocated);
+  if (allocated != 0) state.SkipWithError("a tick allocated memory");
 }
 BENCHMARK(BM_RiderWorkOfOneTick);
 
@@ -87,9 +88,7 @@ void BM_WholeTickOnTheHeadlessHost(benchmark::State& state) {
     ticks += kTicksPerRound;
   }
   benchmark::DoNotOptimize(bed.game.Red.Crashed);
-  state.counters["allocs_per_tick"] = static_cast<double>(allocated) / static_cast<double>(ticks);
-  state.counters["tick"] = benchmark::Counter(static_cast<double>(ticks),
-                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Report(state, ticks, allocated);
   state.counters["tone_log"] = static_cast<double>(bed.host.Tones().size());
 }
 BENCHMARK(BM_WholeTickOnTheHeadlessHost);
