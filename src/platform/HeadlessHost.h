@@ -74,7 +74,6 @@ class HeadlessHost : public Host {
   int DroppedKeys() const { return droppedKeys_; }
   const std::vector<ToneEvent>& Tones() const { return tones_; }
   const std::vector<int>& RandomBounds() const { return randomBounds_; }
-  bool RandomScriptUsedUp() const { return randomScript_.empty(); }
 
   // --- Host ---
   bool OpenScreen() override;

@@ -107,7 +107,6 @@ void SdlHost::CloseScreen() {
 
 bool SdlHost::ScreenOpen() const { return parts_->window.IsOpen(); }
 bool SdlHost::Fullscreen() const { return parts_->window.Fullscreen(); }
-bool SdlHost::SoundOpen() const { return parts_->speaker.IsOpen(); }
 std::uint32_t SdlHost::WindowId() const { return parts_->window.WindowId(); }
 
 std::int64_t SdlHost::NowMicros() { return MonotonicMicros(); }

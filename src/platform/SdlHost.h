@@ -46,7 +46,6 @@ class SdlHost : public Host {
   // For tests and probes.
   bool ScreenOpen() const;
   bool Fullscreen() const;
-  bool SoundOpen() const;
   std::uint32_t WindowId() const;  // SDL's id of the window, 0 when none is open
   // Asks the window to show the current frame at once (it still does nothing when unchanged).
   void ShowFrame();
