@@ -233,8 +233,8 @@ void Surface::ClearViewPort() {
 }
 
 namespace {
-// Width and height of a rectangle, corners included; 0 when the corners are the wrong way round
-// or the rectangle is too large for a saved image.
+// Width and height of a rectangle, corners included; false when the corners are the wrong way
+// round or the rectangle is too large for a saved image.
 bool ImageExtent(int x1, int y1, int x2, int y2, int& w, int& h) {
   const std::int64_t w64 = std::int64_t{x2} - x1 + 1, h64 = std::int64_t{y2} - y1 + 1;
   if (w64 <= 0 || h64 <= 0 || w64 > 0xFFFF || h64 > 0xFFFF) return false;
