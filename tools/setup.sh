@@ -37,7 +37,7 @@ zb_need_packages() {
 # What building and playing need.
 ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data)
 # What the whole suite needs besides.
-ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps xauth python3
+ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils xauth openbox python3
                   clang clang-tidy libclang-rt-dev)
 
 zb_jobs() { nproc 2>/dev/null || echo 2; }

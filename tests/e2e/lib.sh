@@ -115,3 +115,27 @@ window_gone() { ! xdotool search --onlyvisible --name '^Zelbarrovantine$' >/dev/
 
 # True when any game pixel of the rectangle ($1, $2)..($3, $4) shows colour $5 (RRGGBB).
 region_has() { python3 "$E2E_DIR/xhelper.py" region-has "$GAME_WINDOW" "$1" "$2" "$3" "$4" "$5"; }
+
+# Starts a window manager (openbox) in the private X server, for what only a window manager does
+# (fullscreen); stopped with the server.
+start_wm() {
+  command -v openbox >/dev/null || fail "openbox is not installed (package openbox)"
+  openbox >/dev/null 2>&1 &
+  local deadline=$((SECONDS + 10))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the window manager did not start"
+    sleep 0.05
+  done
+}
+
+# The window's size as WIDTHxHEIGHT.
+window_size() { xdotool getwindowgeometry "$GAME_WINDOW" | awk '/Geometry/ {print $2}'; }
+
+# Waits at most $2 seconds for the window to have size $1 (WIDTHxHEIGHT).
+wait_size() {
+  local deadline=$((SECONDS + $2))
+  until [ "$(window_size)" = "$1" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}

@@ -8,6 +8,11 @@
   xhelper.py wait-pixel WINDOW X Y RRGGBB SECONDS
                                            waits until it shows that colour; exit 1 on time-out
   xhelper.py lit WINDOW                    exit 0 when any sampled game pixel is not black
+  xhelper.py region-has WINDOW X1 Y1 X2 Y2 RRGGBB
+                                           exit 0 when any game pixel of the rectangle shows it
+  xhelper.py decoy 0                       maps a small window of its own, prints its id and
+                                           keeps it until killed: somewhere else to move the
+                                           keyboard focus to
 """
 import ctypes
 import ctypes.util
@@ -29,6 +34,13 @@ x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                    ctypes.c_ulong]
+x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x11.XSetErrorHandler.restype = ctypes.c_void_p
 ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
 x11.XSetErrorHandler(ERROR_HANDLER)  # a window that went away is no crash of the helper
@@ -165,6 +177,13 @@ def main(argv):
     if command == "region-has":
         x1, y1, x2, y2 = (int(v) for v in argv[3:7])
         return 0 if region_has(d, window, x1, y1, x2, y2, argv[7].upper()) else 1
+    if command == "decoy":
+        decoy = x11.XCreateSimpleWindow(d, x11.XDefaultRootWindow(d), 0, 0, 100, 100, 0, 0, 0)
+        x11.XMapWindow(d, decoy)
+        x11.XSync(d, 0)
+        print(decoy, flush=True)
+        while True:
+            time.sleep(1)
     if command == "lit":
         return 0 if lit(d, window) else 1
     sys.exit("unknown command " + command)
