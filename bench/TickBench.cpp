@@ -47,27 +47,35 @@ void Report(benchmark::State& state, long ticks, long allocated) {
   state.counters["allocs_per_tick"] = static_cast<double>(allocated) / static_cast<double>(ticks);
 }
 
-void BM_RiderWorkOfOneTick(benchmark::State& state) {
-  Bed bed;
+// Plays rounds of kTicksPerRound ticks, each tick being `tick(game)`, timing only the ticks, and
+// reports the time and allocations per tick; gives the allocation count.
+template <typename Tick>
+long TimeRounds(benchmark::State& state, Bed& bed, Tick tick) {
   long ticks = 0, allocated = 0;
   for (auto _ : state) {
     state.PauseTiming();
     SetUpRound(bed.game);
     state.ResumeTiming();
     const long before = allocations;
-    for (int i = 0; i < kTicksPerRound; ++i) {
-      PauseMs(0);  // no pause; as in the tick, it ends the keyboard's idle count
-      SteerFromKeys(bed.game);
-      StepRider(bed.game.Red);
-      StepRider(bed.game.Green);
-      DrawTrailColumn(bed.game.Red, RiderId::Red);
-      DrawTrailColumn(bed.game.Green, RiderId::Green);
-    }
+    for (int i = 0; i < kTicksPerRound; ++i) tick(bed.game);
     allocated += allocations - before;
     ticks += kTicksPerRound;
   }
   benchmark::DoNotOptimize(bed.game.Red.Crashed);
   Report(state, ticks, allocated);
+  return allocated;
+}
+
+void BM_RiderWorkOfOneTick(benchmark::State& state) {
+  Bed bed;
+  const long allocated = TimeRounds(state, bed, [](GameState& game) {
+    PauseMs(0);  // no pause; as in the tick, it ends the keyboard's idle count
+    SteerFromKeys(game);
+    StepRider(game.Red);
+    StepRider(game.Green);
+    DrawTrailColumn(game.Red, RiderId::Red);
+    DrawTrailColumn(game.Green, RiderId::Green);
+  });
   if (allocated != 0) state.SkipWithError("a tick allocated memory");
 }
 BENCHMARK(BM_RiderWorkOfOneTick);
@@ -77,18 +85,7 @@ BENCHMARK(BM_RiderWorkOfOneTick);
 // allocations over a million ticks; the game's own steps make none.
 void BM_WholeTickOnTheHeadlessHost(benchmark::State& state) {
   Bed bed;
-  long ticks = 0, allocated = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    SetUpRound(bed.game);
-    state.ResumeTiming();
-    const long before = allocations;
-    for (int i = 0; i < kTicksPerRound; ++i) PlayTick(bed.game);
-    allocated += allocations - before;
-    ticks += kTicksPerRound;
-  }
-  benchmark::DoNotOptimize(bed.game.Red.Crashed);
-  Report(state, ticks, allocated);
+  TimeRounds(state, bed, [](GameState& game) { PlayTick(game); });
   state.counters["tone_log"] = static_cast<double>(bed.host.Tones().size());
 }
 BENCHMARK(BM_WholeTickOnTheHeadlessHost);
