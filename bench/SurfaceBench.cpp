@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "platform/Platform.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "game/Game.h"
-#include "platform/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "platform/Platform.h"
 #include "sim/Sim.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "platform/Platform.h"
 #include "platform/StrokeFont.h"

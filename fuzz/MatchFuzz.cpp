@@ -11,7 +11,7 @@
 
 #include "game/Game.h"
 #include "game/GameState.h"
-#include "platform/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "platform/Surface.h"
 
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto machine = std::make_unique<zb::Machine>(host);
   int code = -1;
   try {
-    code = zb::RunGame(*machine, state);
+    code = zb::RunGame(state);
   } catch (const zb::HeadlessStop&) {
     return 0;
   } catch (const zb::HeadlessStall&) {

@@ -3,11 +3,11 @@
 #include "game/Game.h"
 #include "game/GameState.h"
 #include "platform/Machine.h"
-#include "platform/SdlHost.h"
+#include "hosts/sdl/SdlHost.h"
 
 int main() {
   zb::SdlHost host;
   zb::Machine machine(host);
   zb::GameState state{};
-  return zb::RunGame(machine, state);
+  return zb::RunGame(state);
 }

@@ -20,9 +20,9 @@
 
 #include "game/Game.h"
 #include "game/GameState.h"
-#include "platform/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
-#include "platform/PngWriter.h"
+#include "png/PngWriter.h"
 #include "platform/Surface.h"
 
 namespace {
@@ -40,7 +40,7 @@ Bytes Render(const std::function<void(zb::HeadlessHost&, zb::GameState&)>& scrip
   zb::GameState state{};
   script(host, state);
   try {
-    zb::RunGame(*machine, state);
+    zb::RunGame(state);
   } catch (const zb::HeadlessStop&) {
   } catch (const zb::HeadlessStall&) {
   }

@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "game/Game.h"
-#include "platform/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "platform/Platform.h"
-#include "platform/SdlVideo.h"
+#include "hosts/sdl/SdlVideo.h"
 #include "sim/Sim.h"
 
 namespace zb {

@@ -13,7 +13,7 @@
 #include "game/Game.h"
 #include "game/GameState.h"
 #include "platform/Machine.h"
-#include "platform/SdlHost.h"
+#include "hosts/sdl/SdlHost.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     zb::Machine machine(host);
     if (game) {
       zb::GameState state{};
-      code = zb::RunGame(machine, state);
+      code = zb::RunGame(state);
     } else {
       if (!host.OpenScreen()) return 1;
       const int count = argc > 2 ? std::atoi(argv[2]) : 1000;

@@ -5,12 +5,10 @@
 
 namespace zb {
 
-class Machine;
-
-// Plays the whole program on `machine` with `state` as its one game state, from start-up to its
-// end, and gives the exit code: 0 after a match or a quit, 1 when the graphics surface cannot be
-// opened, 255 after a Ctrl-Break.
-int RunGame(Machine& machine, GameState& state);
+// Plays the whole program with `state` as its one game state, from start-up to its end, on the
+// machine that the caller has bound (a live Machine), and gives the exit code: 0 after a match or
+// a quit, 1 when the graphics surface cannot be opened, 255 after a Ctrl-Break.
+int RunGame(GameState& state);
 
 // The steps of the match loop, for the loop itself and for tests that drive one step.
 void StartGraphics();

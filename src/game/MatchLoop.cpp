@@ -2,9 +2,7 @@
 // ticks with their outcomes, and the shutdown.
 #include "draw/Draw.h"
 #include "game/Game.h"
-#include "platform/Machine.h"
 #include "platform/Platform.h"
-#include "platform/StrokeFont.h"
 #include "sim/Sim.h"
 
 namespace zb {
@@ -38,7 +36,7 @@ constexpr std::uint8_t kSpace = 32;
 
 }  // namespace
 
-int RunGame(Machine& /*machine*/, GameState& state) {
+int RunGame(GameState& state) {
   try {
     PlayProgram(state);
   } catch (const ProgramExit& exit) {

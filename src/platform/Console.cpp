@@ -93,6 +93,4 @@ void Console::ExitWith(int code) { throw ProgramExit{code}; }
 
 void Console::ClearText() { host_.ClearTextScreen(); }
 
-std::string IntToText(std::int16_t value) { return std::to_string(static_cast<int>(value)); }
-
 }  // namespace zb

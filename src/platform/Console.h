@@ -6,15 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/KeyCodes.h"
+
 namespace zb {
 
 class Host;
-
-// One entry of the keyboard queue: a character, and the scan code that follows a 0 character.
-struct KeyPress {
-  std::uint8_t character;  // 0 for a key without a character (arrows, Alt+letter, F-keys)
-  std::uint8_t scanCode;   // read by the second NextKey after a 0; never 0
-};
 
 class Console {
  public:

@@ -10,12 +10,6 @@ namespace zb {
 class Surface;
 class Console;
 
-// Ends the program with an exit code. Thrown by ExitWith and caught by the entry of the run,
-// so the program's end reaches a test as a value and the desktop host can clean up on the way out.
-struct ProgramExit {
-  int code;
-};
-
 class Host {
  public:
   virtual ~Host() = default;

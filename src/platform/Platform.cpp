@@ -101,4 +101,6 @@ void SeedFromClock() { CurrentMachine().console.SeedFromClock(); }
 void ClearText() { CurrentMachine().console.ClearText(); }
 void ExitWith(int code) { CurrentMachine().console.ExitWith(code); }
 
+std::string IntToText(std::int16_t value) { return std::to_string(static_cast<int>(value)); }
+
 }  // namespace zb

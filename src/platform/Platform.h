@@ -7,7 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/KeyCodes.h"
+
 namespace zb {
+
+// Ends the program with an exit code. Thrown by ExitWith and caught by the entry of the run
+// (RunGame), so the program's end reaches a test as a value and each host cleans up on the way out.
+struct ProgramExit {
+  int code;
+};
 
 // --- Graphics library ---
 constexpr int kVga = 9;         // graphics driver number
@@ -20,6 +28,9 @@ constexpr int kXorPut = 1;
 // The driver image held in the program: a small descriptor of the one mode it drives.
 extern const unsigned char kEgaVgaDriverImage[];
 extern const std::size_t kEgaVgaDriverImageSize;
+// The Triplex font image held in the program (embedded at build time).
+extern const unsigned char kTriplexFontImage[];
+extern const std::size_t kTriplexFontImageSize;
 
 // 0 or more when the image is accepted, negative when it is not.
 int RegisterBGIdriver(const unsigned char* image, std::size_t size);

@@ -1,13 +1,11 @@
 // The Triplex stroked font: parses the Hershey glyph records held in the program, refusing a
-// damaged image, pre-scales every glyph for each character size and draws text with the surface's
-// lines, clipped and safe at any coordinates.
+// damaged image, pre-scales every glyph for each character size and draws text as lines into a
+// sink, safe at any coordinates.
 #include "platform/StrokeFont.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
-
-#include "platform/Surface.h"
 
 namespace zb {
 
@@ -249,13 +247,10 @@ bool StrokeFont::Load(const unsigned char* image, std::size_t size) {
   return true;
 }
 
-void StrokeFont::Draw(Surface& surface, int x, int y, std::string_view text, int size,
-                      int colour) const {
+void StrokeFont::Draw(StrokeSink& sink, int x, int y, std::string_view text, int size) const {
   if (!loaded_) return;
   const int percent = ScalePercent(size);
   const SizedFont& sized = sized_[ClampSize(size) - 1];
-  const int savedColour = surface.Colour();
-  surface.SetColor(colour);
   // The pen runs in font units and each glyph's origin is rounded from it, so spacing never
   // drifts along a text. All positions are 64-bit: a text may start anywhere an int can point.
   std::int64_t pen = 0;
@@ -269,19 +264,18 @@ void StrokeFont::Draw(Surface& surface, int x, int y, std::string_view text, int
     const SizedGlyph& glyph = sized.glyphs[g];
     const GlyphBox& box = glyph.box;
     if (box.minX > box.maxX) continue;
-    if (ox + box.maxX < 0 || ox + box.minX >= Surface::kWidth || oy + box.maxY < 0 ||
-        oy + box.minY >= Surface::kHeight) {
+    if (ox + box.maxX < 0 || ox + box.minX >= sink.Width() || oy + box.maxY < 0 ||
+        oy + box.minY >= sink.Height()) {
       continue;
     }
-    // The glyph touches the surface and its offsets are small, so its origin is near the
-    // surface and every end point fits an int.
+    // The glyph touches the sink's area and its offsets are small, so its origin is near the
+    // area and every end point fits an int.
     const int gx = static_cast<int>(ox), gy = static_cast<int>(oy);
     const PixelSegment* segment = sized.segments.data() + glyph.firstSegment;
     for (std::uint32_t i = 0; i < glyph.segmentCount; ++i, ++segment) {
-      surface.Line(gx + segment->x1, gy + segment->y1, gx + segment->x2, gy + segment->y2);
+      sink.Stroke(gx + segment->x1, gy + segment->y1, gx + segment->x2, gy + segment->y2);
     }
   }
-  surface.SetColor(savedColour);
 }
 
 int StrokeFont::TextWidth(std::string_view text, int size) const {

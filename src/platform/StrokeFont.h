@@ -1,5 +1,6 @@
 // The Triplex stroked font: glyphs made of line strokes, parsed from an image held in the
-// program (Hershey Roman Triplex data, embedded at build time) and drawn with the surface's lines.
+// program (Hershey Roman Triplex data, embedded at build time) and drawn as lines into a sink (the
+// surface), so the font knows nothing of what it draws on.
 #pragma once
 
 #include <array>
@@ -10,10 +11,21 @@
 
 namespace zb {
 
-class Surface;
+// What the font draws into: a bounded area of width by height pixels that takes lines.
+class StrokeSink {
+ public:
+  StrokeSink(int width, int height) : width_(width), height_(height) {}
+  virtual ~StrokeSink() = default;
+  StrokeSink(const StrokeSink&) = default;
+  StrokeSink& operator=(const StrokeSink&) = default;
+  // A line from (x1, y1) to (x2, y2), both ends included, in the sink's own colour.
+  virtual void Stroke(int x1, int y1, int x2, int y2) = 0;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
 
-extern const unsigned char kTriplexFontImage[];
-extern const std::size_t kTriplexFontImageSize;
+ private:
+  int width_, height_;
+};
 
 class StrokeFont {
  public:
@@ -30,12 +42,13 @@ class StrokeFont {
   bool Load(const unsigned char* image, std::size_t size);
   bool Loaded() const { return loaded_; }
 
-  // Draws `text` at character size `size` (clamped to 1 .. 10) in `colour`, horizontally, with
+  // Draws `text` at character size `size` (clamped to 1 .. 10) into `sink`, horizontally, with
   // (x, y) the top left of the text: the first glyph's left bound and the font's top line, which
   // the tallest Triplex glyphs reach, so nothing of a text lies left of x or above y. Characters
   // outside 32 .. 126 have no glyph here: they draw nothing and take no room. Safe at any
-  // coordinates: strokes off the surface are dropped. Leaves the surface's colour as it was.
-  void Draw(Surface& surface, int x, int y, std::string_view text, int size, int colour) const;
+  // coordinates: glyphs wholly outside the sink's area are skipped, and every stroke handed to
+  // the sink has end points within an int.
+  void Draw(StrokeSink& sink, int x, int y, std::string_view text, int size) const;
 
   // Pixels from the text's left edge to the end of its last advance at `size`, with the same
   // rounding as Draw (0 for an empty font or text; characters without a glyph count 0).

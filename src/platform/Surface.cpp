@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/StrokeFont.h"
 
 namespace zb {
 namespace {
@@ -38,7 +37,7 @@ std::int64_t ClampRadius(int radius) {
 
 }  // namespace
 
-Surface::Surface() { Reset(); }
+Surface::Surface() : StrokeSink(kWidth, kHeight) { Reset(); }
 
 void Surface::Reset() {
   pixels_.fill(0);
@@ -224,7 +223,7 @@ void Surface::PieSlice(int cx, int cy, int startAngle, int endAngle, int radius)
 }
 
 void Surface::OutTextXY(int x, int y, std::string_view text) {
-  if (font_ != nullptr && font_->Loaded()) font_->Draw(*this, x, y, text, textSize_, colour_);
+  if (font_ != nullptr && font_->Loaded()) font_->Draw(*this, x, y, text, textSize_);
 }
 
 void Surface::ClearViewPort() {

@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/StrokeFont.h"
+
 namespace zb {
 
-class StrokeFont;
 
 struct Rgb6 {
   std::uint8_t r, g, b;  // 0 .. 63 each
@@ -30,7 +31,7 @@ struct DirtyRect {
   bool Empty() const { return x1 > x2; }
 };
 
-class Surface {
+class Surface : public StrokeSink {
  public:
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 480;
@@ -66,6 +67,8 @@ class Surface {
   }
   int GetPixel(int x, int y) const { return Inside(x, y) ? pixels_[Index(x, y)] : 0; }
   void Line(int x1, int y1, int x2, int y2);        // current colour, both ends included
+  // The font's strokes: lines in the current colour.
+  void Stroke(int x1, int y1, int x2, int y2) override { Line(x1, y1, x2, y2); }
   void Bar(int x1, int y1, int x2, int y2);         // fill colour, no outline, corners included
   void Rectangle(int x1, int y1, int x2, int y2);   // four edges in the current colour
   void FillEllipse(int x, int y, int rx, int ry);   // filled, then outlined

@@ -7,11 +7,6 @@ namespace zb {
 namespace {
 
 // Scan codes that follow the 0 of an extended key.
-constexpr std::uint8_t kScanAltQ = 16;
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanDown = 80;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
 
 constexpr bool IsReverse(Heading a, Heading b) {
   return (a == Heading::Up && b == Heading::Down) || (a == Heading::Down && b == Heading::Up) ||

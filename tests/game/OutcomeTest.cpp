@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "draw/Draw.h"
-#include "game/RoundsSupport.h"
+#include "support/RoundsSupport.h"
 
 namespace zb::test {
 namespace {
@@ -167,11 +167,15 @@ TEST(Outcome, PanelsFollowInTheirOrderEachOverTheLastWithItsOwnKey) {
         for (int x = 0; x < Surface::kWidth; ++x) {
           const int v = run.screen[static_cast<std::size_t>(y) * Surface::kWidth + x];
           const bool inPanel = x >= 100 && x <= right && y >= 100 && y <= 200;
-          if (!inPanel) ASSERT_EQ(v, 0) << what << " at " << x << "," << y;
+          if (!inPanel) {
+            ASSERT_EQ(v, 0) << what << " at " << x << "," << y;
+          }
           if (x > 100 && x < right && y > 100 && y < 200 && v == kWhite) ++inside;
         }
       }
-      if (glyphs && !stop.shown.empty()) EXPECT_GT(inside, 0) << what << ": the panel's text";
+      if (glyphs && !stop.shown.empty()) {
+        EXPECT_GT(inside, 0) << what << ": the panel's text";
+      }
     }
   }
 }

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "platform/Platform.h"
 

@@ -9,12 +9,13 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "platform/Platform.h"
-#include "platform/PngWriter.h"
+#include "png/PngWriter.h"
 #include "platform/StrokeFont.h"
 #include "platform/Surface.h"
 
@@ -28,6 +29,14 @@ const StrokeFont& Triplex() {
     return f;
   }();
   return font;
+}
+
+// Text in `colour`, drawn through the font straight into the surface; the surface's colour stays.
+void DrawText(Surface& s, int x, int y, std::string_view text, int size, int colour) {
+  const int saved = s.Colour();
+  s.SetColor(colour);
+  Triplex().Draw(s, x, y, text, size);
+  s.SetColor(saved);
 }
 
 std::vector<unsigned char> ImageCopy() {
@@ -196,7 +205,7 @@ TEST(StrokeFont, TextTakesTheColourItIsDrawnIn) {
   blank.s.SetColor(4);
   blank.s.SetTextStyle(kTriplexFont, kHorizDir, 2);
   blank.s.OutTextXY(120, 320, "Red`s Cash:   $");
-  Triplex().Draw(blank.s, 120, 350, "Green`s Cash: $", 2, 9);
+  DrawText(blank.s, 120, 350, "Green`s Cash: $", 2, 9);
   EXPECT_EQ(blank.s.Colour(), 4);  // drawing in another colour leaves the current one alone
   int red = 0, other = 0;
   for (int y = 0; y < Surface::kHeight; ++y) {
@@ -219,8 +228,8 @@ TEST(StrokeFont, CharactersWithoutGlyphDrawNothingAndTakeNoRoom) {
   const std::string plain = "AB C";
   const std::string mixed = std::string("A\x01") + "B\x7f \x80\xff" + "C\n";
   Surface a, b;
-  Triplex().Draw(a, 100, 100, plain, 3, 15);
-  Triplex().Draw(b, 100, 100, mixed, 3, 15);
+  DrawText(a, 100, 100, plain, 3, 15);
+  DrawText(b, 100, 100, mixed, 3, 15);
   EXPECT_TRUE(std::equal(a.Pixels(), a.Pixels() + Surface::kWidth * Surface::kHeight, b.Pixels()));
   EXPECT_EQ(Triplex().TextWidth(mixed, 3), Triplex().TextWidth(plain, 3));
 }
@@ -239,8 +248,8 @@ TEST(StrokeFont, ClipsAtTheEdgesExactlyAsIfTheSurfaceWereLarger) {
       const int dx = cutX - wholeX, dy = cutY - wholeY;
       SCOPED_TRACE("size " + std::to_string(size) + (topLeft ? " top left" : " bottom right"));
       Surface whole, cut;
-      Triplex().Draw(whole, wholeX, wholeY, text, size, 15);
-      Triplex().Draw(cut, cutX, cutY, text, size, 15);
+      DrawText(whole, wholeX, wholeY, text, size, 15);
+      DrawText(cut, cutX, cutY, text, size, 15);
       int lit = 0;
       for (int y = 0; y < Surface::kHeight; ++y) {
         for (int x = 0; x < Surface::kWidth; ++x) {
@@ -264,15 +273,15 @@ TEST(StrokeFont, ExtremeCoordinatesDrawNothingAndDoNotOverflow) {
   for (const auto& p : points) {
     for (int size : {1, 2, 10}) {
       BlankSurface blank;
-      Triplex().Draw(blank.s, p[0], p[1], "Zelbarrovantine $", size, 15);
-      Triplex().Draw(blank.s, p[0], p[1], longText, size, 15);
+      DrawText(blank.s, p[0], p[1], "Zelbarrovantine $", size, 15);
+      DrawText(blank.s, p[0], p[1], longText, size, 15);
       EXPECT_TRUE(TakeLitBox(blank.s).Empty()) << p[0] << "," << p[1] << " size " << size;
     }
   }
   // Sizes out of range are clamped, not trusted.
   for (int size : {INT_MIN, -1, 0, 11, INT_MAX}) {
     BlankSurface blank;
-    Triplex().Draw(blank.s, 10, 10, "Zb", size, 15);
+    DrawText(blank.s, 10, 10, "Zb", size, 15);
     const LitBox b = TakeLitBox(blank.s);
     EXPECT_FALSE(b.Empty());
     EXPECT_EQ(Triplex().TextWidth("Zb", size), Triplex().TextWidth("Zb", size < 1 ? 1 : 10));
@@ -350,7 +359,7 @@ TEST(StrokeFont, RefusesDamagedImagesAndStaysEmpty) {
     EXPECT_EQ(font.TextWidth("Red WINS!", 4), 0);
     Surface s;
     s.TakeDirty();
-    font.Draw(s, 100, 100, "Red WINS!", 4, 15);
+    font.Draw(s, 100, 100, "Red WINS!", 4);
     EXPECT_TRUE(s.TakeDirty().Empty());
 
     // The game's registration reports the refusal, and the surface then has no font.
@@ -385,7 +394,7 @@ TEST(StrokeFont, SurvivesRandomDamage) {
       continue;
     }
     Surface s;
-    font.Draw(s, 0, 0, "Zelbarrovantine $1001 ~!@#", static_cast<int>(random() % 10) + 1, 15);
+    font.Draw(s, 0, 0, "Zelbarrovantine $1001 ~!@#", static_cast<int>(random() % 10) + 1);
   }
   EXPECT_GT(refused, 1000);
 }
@@ -413,8 +422,8 @@ TEST(StrokeFont, AcceptsRecordsContinuedOnFollowingLinesAndCrLf) {
     StrokeFont font;
     ASSERT_TRUE(font.Load(image->data(), image->size()));
     Surface a, b;
-    font.Draw(a, 20, 20, "Zelbarrovantine $1001", 4, 15);
-    Triplex().Draw(b, 20, 20, "Zelbarrovantine $1001", 4, 15);
+    font.Draw(a, 20, 20, "Zelbarrovantine $1001", 4);
+    DrawText(b, 20, 20, "Zelbarrovantine $1001", 4, 15);
     EXPECT_TRUE(
         std::equal(a.Pixels(), a.Pixels() + Surface::kWidth * Surface::kHeight, b.Pixels()));
   }

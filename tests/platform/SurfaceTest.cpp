@@ -268,7 +268,9 @@ TEST(SurfaceImages, PartlyOrWhollyOffTheSurface) {
                                      {INT32_MIN, INT32_MIN}, {INT32_MAX - 5, 0}, {-100000, 100000}};
   for (const auto& [x, y] : places) {
     t.PutImageXor(x, y, image.data());
-    if (x == 620) EXPECT_EQ(t.GetPixel(639, 479), before[479 * 640 + 639] ^ image[4 + 19 * 40 + 19]);
+    if (x == 620) {
+      EXPECT_EQ(t.GetPixel(639, 479), before[479 * 640 + 639] ^ image[4 + 19 * 40 + 19]);
+    }
     t.PutImageXor(x, y, image.data());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), t.Pixels())) << x << "," << y;
   }

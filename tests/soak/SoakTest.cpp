@@ -21,7 +21,7 @@
 #include "draw/Draw.h"
 #include "game/Game.h"
 #include "game/GameState.h"
-#include "platform/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "platform/Surface.h"
 
@@ -424,7 +424,7 @@ struct SoakMatch {
   void Play() {
     host.StopAtTick(kMatchTickLimit);
     try {
-      exitCode = RunGame(machine, state);
+      exitCode = RunGame(state);
     } catch (const HeadlessStop&) {
       if (host.stoppedOnFault) return;
       FAIL() << "the match was still going after " << kMatchTickLimit << " ticks";

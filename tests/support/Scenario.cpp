@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/PngWriter.h"
+#include "png/PngWriter.h"
 
 namespace zb::test {
 
@@ -26,7 +26,7 @@ Scenario::~Scenario() {
 
 RunEnd Scenario::Run() {
   try {
-    exitCode = RunGame(machine, state);
+    exitCode = RunGame(state);
     endTick = host.Ticks();
     return RunEnd::Exited;
   } catch (const HeadlessStop& stop) {

@@ -7,7 +7,7 @@
 
 #include "game/Game.h"
 #include "game/GameState.h"
-#include "platform/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 
 namespace zb::test {

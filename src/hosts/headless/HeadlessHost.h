@@ -31,12 +31,6 @@ struct ToneEvent {
   bool operator==(const ToneEvent&) const = default;
 };
 
-// Key presses as the keyboard gives them.
-inline KeyPress CharKey(char c) { return KeyPress{static_cast<std::uint8_t>(c), 0}; }
-inline KeyPress ExtendedKey(std::uint8_t scanCode) { return KeyPress{0, scanCode}; }
-constexpr std::uint8_t kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77;
-constexpr std::uint8_t kScanAltQ = 16, kScanF10 = 68, kScanF7 = 65;
-
 class HeadlessHost : public Host {
  public:
   // --- Script ---

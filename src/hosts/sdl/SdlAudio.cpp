@@ -1,8 +1,8 @@
 // The desktop speaker: the square wave renderer, which places every on and off at its sample, and
 // the SDL audio device that plays it, fed through a small queue of time-stamped changes.
-#include "platform/SdlAudio.h"
+#include "hosts/sdl/SdlAudio.h"
 
-#include "platform/SdlQuiet.h"
+#include "hosts/sdl/SdlQuiet.h"
 
 #include <SDL.h>
 

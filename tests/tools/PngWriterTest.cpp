@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PngWriter.h"
+#include "png/PngWriter.h"
 #include "platform/Surface.h"
 
 namespace zb {

@@ -1,5 +1,5 @@
 // The headless host's virtual clock, scripted input and scripted random numbers.
-#include "platform/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // A small PNG encoder of our own, free of outside libraries: colour indices with the palette they
 // show, rows filtered so that flat and repeated rows become runs, and the runs compressed as
 // repeats in one fixed-code deflate block. A screen of the game takes a few kilobytes.
-#include "platform/PngWriter.h"
+#include "png/PngWriter.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/SdlAudio.h"
+#include "hosts/sdl/SdlAudio.h"
 
 namespace zb {
 namespace {
@@ -59,7 +59,9 @@ TEST(SdlAudio, ToneLastsExactlyFromItsOnToItsOffForAnyBufferSize) {
         EXPECT_EQ(std::abs(out[i]), kLevel);
       }
       EXPECT_EQ(sounding, c.samples);
-      if (c.samples > 0) EXPECT_EQ(first, c.firstOn);
+      if (c.samples > 0) {
+        EXPECT_EQ(first, c.firstOn);
+      }
     }
   }
 }

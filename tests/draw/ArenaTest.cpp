@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "draw/Draw.h"
-#include "game/RoundsSupport.h"
+#include "support/RoundsSupport.h"
 
 namespace zb::test {
 namespace {

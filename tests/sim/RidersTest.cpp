@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "draw/Draw.h"
-#include "game/RoundsSupport.h"
+#include "support/RoundsSupport.h"
 
 namespace zb::test {
 namespace {
@@ -273,8 +273,12 @@ TEST(Riders, CrossingsAtEveryTimingAtTheTickLevel) {
     const auto what = ::testing::Message() << "Red " << t.redTicks << ", Green " << t.greenTicks;
     EXPECT_EQ(g.Red.Crashed, t.redCrashes) << what;
     EXPECT_EQ(g.Green.Crashed, t.greenCrashes) << what;
-    if (t.redCrashes) EXPECT_EQ(played, t.redTicks - 1) << what;
-    if (t.greenCrashes) EXPECT_EQ(played, t.greenTicks - 1) << what;
+    if (t.redCrashes) {
+      EXPECT_EQ(played, t.redTicks - 1) << what;
+    }
+    if (t.greenCrashes) {
+      EXPECT_EQ(played, t.greenTicks - 1) << what;
+    }
     if (!t.redCrashes && !t.greenCrashes) {
       EXPECT_EQ(played, 40) << what;
       EXPECT_EQ(bed.s.Pixel(250, 100), kWhite) << what;

@@ -1,6 +1,6 @@
 // The desktop host: SDL events to keys and window changes, signals to Ctrl-Break or a clean end,
 // the pauses (sleep most of the way, then a short precise wait) and the text screen.
-#include "platform/SdlHost.h"
+#include "hosts/sdl/SdlHost.h"
 
 #include <SDL.h>
 
@@ -11,9 +11,10 @@
 #include <thread>
 
 #include "platform/Console.h"
-#include "platform/SdlAudio.h"
-#include "platform/SdlKeys.h"
-#include "platform/SdlVideo.h"
+#include "platform/Platform.h"
+#include "hosts/sdl/SdlAudio.h"
+#include "hosts/sdl/SdlKeys.h"
+#include "hosts/sdl/SdlVideo.h"
 #include "platform/Surface.h"
 
 #if defined(__unix__) || defined(__APPLE__)

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "platform/Machine.h"
-#include "platform/SdlHost.h"
-#include "platform/SdlVideo.h"
+#include "hosts/sdl/SdlHost.h"
+#include "platform/Platform.h"
+#include "hosts/sdl/SdlVideo.h"
 
 namespace zb {
 namespace {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "draw/Draw.h"
-#include "game/RoundsSupport.h"
+#include "support/RoundsSupport.h"
 
 namespace zb::test {
 namespace {

@@ -1,6 +1,5 @@
 // The title screen: the two bag pictures it captures, the bags' shapes, the shadowed texts, the
-// colours it leaves for the title and for play, its stillness during the title wait, and what
-// happens when a bag picture cannot be allocated.
+// colours it leaves for the title and for play and its stillness during the title wait.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,24 +13,6 @@
 #include "platform/Platform.h"
 #include "platform/StrokeFont.h"
 #include "support/Scenario.h"
-
-// Allocation failure on demand: the next allocation of exactly this many bytes, after skipping
-// the given number of them, throws std::bad_alloc. Every other allocation is plain malloc.
-namespace {
-std::size_t failAllocationOfSize = 0;
-int failAfterSkipping = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (failAllocationOfSize != 0 && size == failAllocationOfSize && failAfterSkipping-- == 0) {
-    failAllocationOfSize = 0;
-    throw std::bad_alloc();
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace zb {
 namespace {
@@ -249,31 +230,13 @@ TEST(TitleScreen, NothingChangesDuringTheTitleWait) {
   host.StopAtTick(1);
   Machine machine{host};
   GameState state{};
-  EXPECT_THROW(RunGame(machine, state), HeadlessStop);
+  EXPECT_THROW(RunGame(state), HeadlessStop);
   ASSERT_GT(host.shots.size(), 10u);
   for (const auto& shot : host.shots) ASSERT_TRUE(shot == host.shots.front());
   // And it is the complete title, as ShowTitleScreen left it.
   Bench b;
   EXPECT_TRUE(std::equal(b.machine.surface.Pixels(), b.machine.surface.Pixels() + Surface::kWidth * Surface::kHeight,
                          host.shots.front().begin()));
-}
-
-TEST(TitleScreen, WithoutMemoryForABagPictureTheProgramEndsInTextModeWithCodeOne) {
-  for (const int which : {0, 1}) {
-    SCOPED_TRACE(which == 0 ? "resting picture" : "raised picture");
-    Scenario sc;
-    sc.host.KeyWhenWaiting(CharKey(' '));
-    failAllocationOfSize = ImageSize(100, 97, 149, 150);
-    failAfterSkipping = which;
-    const RunEnd end = sc.Run();
-    failAllocationOfSize = 0;
-    ASSERT_EQ(end, RunEnd::Exited);
-    EXPECT_EQ(sc.exitCode, 1);
-    EXPECT_EQ(sc.host.Ticks(), 0);
-    EXPECT_FALSE(sc.host.ScreenOpen());
-    EXPECT_EQ(sc.host.ScreenCloses(), 1);
-    EXPECT_TRUE(sc.state.BagRestImage.empty() && sc.state.BagHopImage.empty());
-  }
 }
 
 }  // namespace

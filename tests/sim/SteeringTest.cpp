@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "draw/Draw.h"
-#include "game/RoundsSupport.h"
+#include "support/RoundsSupport.h"
 
 namespace zb::test {
 namespace {

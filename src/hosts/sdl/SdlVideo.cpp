@@ -1,12 +1,12 @@
 // The desktop window: opening it at a whole-number scale, fitting the picture to its size, and
 // showing the framebuffer by converting colour indices through a 16-entry table and scaling only
 // the rectangle that changed into SDL's window surface.
-#include "platform/SdlVideo.h"
+#include "hosts/sdl/SdlVideo.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/SdlQuiet.h"
+#include "hosts/sdl/SdlQuiet.h"
 #include "platform/Surface.h"
 
 namespace zb {
