@@ -1,11 +1,35 @@
 // The game binary: the game on the SDL2 desktop host. Every way out, a match's end, Alt+Q,
 // Ctrl-Break, a closed window or a signal, returns through here, so the host cleans up.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
 #include "game/Game.h"
 #include "game/GameState.h"
-#include "platform/Machine.h"
 #include "hosts/sdl/SdlHost.h"
+#include "platform/Machine.h"
 
-int main() {
+namespace {
+constexpr int kUsageError = 2;
+}  // namespace
+
+int main(int argc, char** argv) {
+  const zb::CommandLine line = zb::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!line.error.empty()) {
+    // A wrong value of a known option is one line; an unknown argument also points to --help.
+    std::fprintf(stderr, "zelbarrovantine: %s\n", line.error.c_str());
+    if (line.unknownArgument) std::fprintf(stderr, "%s\n", zb::UsageHint().c_str());
+    return kUsageError;
+  }
+  if (line.help) {
+    std::fputs(zb::UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::puts("zelbarrovantine " ZB_VERSION);
+    return 0;
+  }
   zb::SdlHost host;
   zb::Machine machine(host);
   zb::GameState state{};

@@ -1,0 +1,30 @@
+// The desktop program's command line. With no argument the program is the game as it always was;
+// the options only add to it: the usage, the version, and a computer rider.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zb {
+
+// Which riders the computer steers.
+enum class ComputerRiders { None, Red, Green, Both };
+
+struct CommandLine {
+  bool help = false;     // --help: print the usage and end with 0
+  bool version = false;  // --version: print the version and end with 0
+  ComputerRiders computer = ComputerRiders::None;  // --computer red|green|both
+  // Empty when the arguments are sound; otherwise the one line that says what is wrong.
+  std::string error;
+  bool unknownArgument = false;  // the error is an argument the program does not know
+};
+
+// Reads the arguments after the program's name. Never exits and prints nothing.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The usage text: the options, the controls and the exit codes, ending in a line break.
+std::string UsageText();
+// The line that tells a user how to see the usage, after an error.
+std::string UsageHint();
+
+}  // namespace zb
