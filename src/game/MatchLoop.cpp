@@ -18,7 +18,9 @@ constexpr std::uint8_t kSpace = 32;
   StartGraphics();
   SeedFromClock();
   ShowTitleScreen(state);
-  // The title wait leaves its key in the queue: it is the first tick's first command.
+  // The title wait leaves its key in the queue: it is the first tick's first command. The empty
+  // loop costs no CPU: from the second empty KeyWaiting in a row on, each call sleeps in the
+  // host's wait until input comes, and the host shows the title meanwhile.
   while (!KeyWaiting()) {
   }
   SetBkColor(0);

@@ -20,6 +20,9 @@ constexpr std::int16_t kCrashPenalty = 100;
 constexpr int kRewardSpread = 100;
 constexpr int kRewardBase = 50;
 
+// Waits until a key is in the queue, without taking it. The empty loop costs no CPU: from the
+// second empty KeyWaiting in a row on, each call sleeps in the host's wait until input comes, and
+// the host shows the panel meanwhile.
 void WaitForKey() {
   while (!KeyWaiting()) {
   }

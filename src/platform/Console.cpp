@@ -3,7 +3,7 @@
 #include "platform/Console.h"
 
 #include "platform/Host.h"
-#include "platform/Platform.h"
+#include "platform/ProgramExit.h"
 
 namespace zb {
 namespace {

@@ -1,9 +1,31 @@
 // The one place where the platform meets the outside world: showing the framebuffer, input,
 // the clock and sleeping, the speaker, leaving graphics mode, the text screen and the exit.
 // The surface and the console services reach the outside only through a Host.
+//
+// A frame: the game draws into the surface, which is memory the game owns, and reads it back;
+// the host only shows it. Like a monitor showing video memory, the host shows what the surface
+// holds, with no call from the game to ask for it: at the start of every pause (SleepUntil, so
+// each tick's drawing is on the screen while the next tick's pause runs) and at every wait for
+// a key (WaitForInput), and Poll may show it in between. What the player sees is therefore at
+// most one tick old, and a panel is on the screen while it waits for its key.
+//
+// A key: the host turns each key press of its own (an event of the window system, a controller,
+// a scripted key) into the PC's key code, a character or a 0 followed by a scan code, and pushes
+// it into the console's one queue (Console::PushKey; a full queue drops it); Ctrl-Break goes in
+// as Console::PushBreak. The host collects input only inside Poll, SleepUntil and WaitForInput,
+// which the console calls from KeyWaiting, NextKey and PauseMs, so the queue changes only at
+// those calls, and the game takes the keys in the order they were pushed.
+//
+// The end: ExitWith throws ProgramExit with its code, and a host throws one from Poll,
+// SleepUntil or WaitForInput when the program must end from outside (its window closed, a
+// signal to stop). Either way the exception travels up through the game to the run's entry,
+// RunGame, which returns the code; the caller then destroys the Machine and the host, whose
+// destructor gives back what it holds (window, audio, terminal), so every way out cleans up.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/ProgramExit.h"
 
 namespace zb {
 

@@ -6,8 +6,6 @@
 namespace zb {
 namespace {
 
-// Scan codes that follow the 0 of an extended key.
-
 constexpr bool IsReverse(Heading a, Heading b) {
   return (a == Heading::Up && b == Heading::Down) || (a == Heading::Down && b == Heading::Up) ||
          (a == Heading::Left && b == Heading::Right) || (a == Heading::Right && b == Heading::Left);
