@@ -13,21 +13,23 @@ namespace {
 
 const KeyPress kNoKey = CharKey(' ');
 
+// The rows of the outcome table: every panel spans (100, 100) to (right, 200), filled in `fill`
+// and outlined in white (15); line 1 stands at (125, 125), line 2 at (120, 150), both in white.
 struct Panel {
-  int right;  // every panel spans (100, 100) to (right, 200)
-  int fill;
+  int right;
+  int fill;  // 1 blue, 4 red, 2 green
   int textSize;
   std::string line1, line2;
 };
 
-Panel RedCrash() { return {300, kBlue, 2, "RED CRASHED!", "Red Cash -100"}; }
-Panel GreenCrash() { return {300, kBlue, 2, "GREEN CRASHED!", "Green Cash -100"}; }
-Panel RedBag(int reward) { return {400, kBlue, 2, "RED GOT MONEYBAG!", "Red Cash +" + std::to_string(reward)}; }
+Panel RedCrash() { return {300, 1, 2, "RED CRASHED!", "Red Cash -100"}; }
+Panel GreenCrash() { return {300, 1, 2, "GREEN CRASHED!", "Green Cash -100"}; }
+Panel RedBag(int reward) { return {400, 1, 2, "RED GOT MONEYBAG!", "Red Cash +" + std::to_string(reward)}; }
 Panel GreenBag(int reward) {
-  return {400, kBlue, 2, "GREEN GOT MONEYBAG!", "Green Cash +" + std::to_string(reward)};
+  return {400, 1, 2, "GREEN GOT MONEYBAG!", "Green Cash +" + std::to_string(reward)};
 }
-Panel RedWin() { return {400, kRedDark, 4, "Red WINS!", ""}; }
-Panel GreenWin() { return {400, kGreenDark, 4, "Green WINS!", ""}; }
+Panel RedWin() { return {400, 4, 4, "Red WINS!", ""}; }
+Panel GreenWin() { return {400, 2, 4, "Green WINS!", ""}; }
 
 using Pixels = std::vector<std::uint8_t>;
 
@@ -36,12 +38,16 @@ Pixels Copy(Scenario& s) {
   return Pixels(p, p + Surface::kWidth * Surface::kHeight);
 }
 
-// A blank screen with `panels` drawn on it one over the other, each with its text.
+// A blank screen with `panels` drawn on it one over the other, each with its text, from the
+// table's values alone, with the surface's own primitives.
 Pixels Expected(const std::vector<Panel>& panels) {
   Scenario scratch;
   StartGraphics();
   for (const Panel& p : panels) {
-    DrawPanel(100, 100, static_cast<std::int16_t>(p.right), 200, static_cast<std::int16_t>(p.fill), kWhite);
+    SetFillStyle(kSolidFill, p.fill);
+    Bar(100, 100, p.right, 200);
+    SetColor(15);
+    Rectangle(100, 100, p.right, 200);
     SetTextStyle(kTriplexFont, kHorizDir, p.textSize);
     OutTextXY(125, 125, p.line1);
     if (!p.line2.empty()) OutTextXY(120, 150, p.line2);
@@ -135,7 +141,7 @@ TEST(Outcome, PanelsFollowInTheirOrderEachOverTheLastWithItsOwnKey) {
         {3, true, {RedCrash(), GreenBag(50), RedWin(), GreenWin()}, 901, -1951, true, 1}}},
       {"no flag", false, false, false, false, false, false, 3, 4, {}, {{0, true, {}, 3, 4, false, 0}}},
   };
-  const bool glyphs = FontDraws();
+  ASSERT_TRUE(FontDraws()) << "the panels' texts need the embedded font";
   for (const OutcomeCase& c : cases) {
     GameState start{};
     start.Red.Crashed = c.redCrashed;
@@ -170,14 +176,58 @@ TEST(Outcome, PanelsFollowInTheirOrderEachOverTheLastWithItsOwnKey) {
           if (!inPanel) {
             ASSERT_EQ(v, 0) << what << " at " << x << "," << y;
           }
-          if (x > 100 && x < right && y > 100 && y < 200 && v == kWhite) ++inside;
+          if (x > 100 && x < right && y > 100 && y < 200 && v == 15) ++inside;
         }
       }
-      if (glyphs && !stop.shown.empty()) {
-        EXPECT_GT(inside, 0) << what << ": the panel's text";
-      }
+      // White inside the outline is text, and there is some exactly when a panel is shown.
+      EXPECT_EQ(inside > 0, !stop.shown.empty()) << what << ": the panel's text";
     }
   }
+}
+
+// The headless host that notes, for every change of the speaker, whether the first panel had
+// already been drawn: (290, 190) lies inside every panel, clear of its text, on open floor.
+struct SpeakerWatch : HeadlessHost {
+  void SetTone(int hz) override {
+    HeadlessHost::SetTone(hz);
+    panelDrawn.push_back(surface_->GetPixel(290, 190) != 0);
+  }
+  std::vector<bool> panelDrawn;  // one for each entry of Tones()
+};
+
+TEST(Outcome, AClickInTheRoundsLastTickIsSilencedBeforeTheFirstPanel) {
+  // A bag placed in tick 1 far from both paths is raised in tick 10 and lands in tick 20, which
+  // clicks; Red crashes into a white pixel put in its way in that same tick.
+  SpeakerWatch host;
+  host.RandomFallback(0);
+  host.ScriptRandom({1, 169, 199});
+  host.KeyWhenWaiting(kNoKey);  // the title's key; the crash panel then waits for ever
+  Machine machine{host};
+  GameState state{};
+  std::int64_t landing = -1;
+  host.OnPause([&](int tick) {
+    if (tick == 20) {
+      PutPixel(state.Red.X - 2, state.Red.Y - 2, 15);
+      landing = host.NowMicros() + 15000;  // when the tick's work runs, after its pause
+    }
+  });
+  std::vector<ToneEvent> atPanelWait;
+  host.OnWait([&] {
+    if (host.Ticks() > 0 && atPanelWait.empty()) atPanelWait = host.Tones();
+  });
+  EXPECT_THROW(RunGame(state), HeadlessStall);
+  ASSERT_EQ(host.Ticks(), 20);
+  ASSERT_TRUE(state.Red.Crashed);
+  ASSERT_EQ(state.Bag.Phase, BagPhase::Resting) << "the bag landed in the last tick";
+
+  const std::vector<ToneEvent>& tones = host.Tones();
+  ASSERT_GE(tones.size(), 2u);
+  // The landing's click, then the outcome's silence at the same moment, before any panel.
+  EXPECT_EQ(tones[tones.size() - 2], (ToneEvent{landing, 100}));
+  EXPECT_EQ(tones.back(), (ToneEvent{landing, 0}));
+  EXPECT_FALSE(host.panelDrawn.back()) << "silenced only after the panel was drawn";
+  EXPECT_EQ(atPanelWait, tones) << "the panel waits for its key in silence";
+  EXPECT_EQ(machine.surface.GetPixel(290, 190), 1) << "the crash panel is shown";
 }
 
 TEST(Outcome, EachBagRowDrawsItsOwnReward) {
