@@ -35,26 +35,27 @@ TEST(Arena, EveryPixelOfTheScreenMatchesTheRowTable) {
   // The white outline: 381 far, 251 left, 251 right, 381 near, the four corners shared.
   int white = 0;
   for (int y = 0; y < Surface::kHeight; ++y)
-    for (int x = 0; x < Surface::kWidth; ++x) white += s.Pixel(x, y) == kWhite;
+    for (int x = 0; x < Surface::kWidth; ++x) white += s.Pixel(x, y) == 15;
   EXPECT_EQ(white, 381 + 251 + 251 + 381 - 4);
 }
 
+// Wall indices as the arena's table gives them: far 6, left 14, right 13, near 5, tops white 15.
 TEST(Arena, PointsWhereTheWallsMeet) {
   Scenario s;
   DrawArena(0, 0, 380, 250);
-  EXPECT_EQ(s.Pixel(380, 5), kRightWall);  // the right wall's face, not the far wall's
-  EXPECT_EQ(s.Pixel(5, 3), kFarWall);
-  EXPECT_EQ(s.Pixel(5, 5), kWhite);
-  EXPECT_EQ(s.Pixel(625, 245), kWhite);
-  for (int y = 246; y <= 249; ++y) EXPECT_EQ(s.Pixel(625, y), kRightWall) << y;
-  EXPECT_EQ(s.Pixel(625, 250), kWhite);
-  for (int y = 251; y <= 260; ++y) EXPECT_EQ(s.Pixel(625, y), kNearWall) << y;
-  EXPECT_EQ(s.Pixel(625, 261), kBackground);
+  EXPECT_EQ(s.Pixel(380, 5), 13);  // the right wall's face, not the far wall's
+  EXPECT_EQ(s.Pixel(5, 3), 6);
+  EXPECT_EQ(s.Pixel(5, 5), 15);
+  EXPECT_EQ(s.Pixel(625, 245), 15);
+  for (int y = 246; y <= 249; ++y) EXPECT_EQ(s.Pixel(625, y), 13) << y;
+  EXPECT_EQ(s.Pixel(625, 250), 15);
+  for (int y = 251; y <= 260; ++y) EXPECT_EQ(s.Pixel(625, y), 5) << y;
+  EXPECT_EQ(s.Pixel(625, 261), 0);
   // Row 150: the two side walls' tops, open floor, the right wall's face inside the outline.
-  EXPECT_EQ(s.Pixel(150, 150), kWhite);
-  EXPECT_EQ(s.Pixel(530, 150), kWhite);
-  for (int x = 151; x <= 519; ++x) ASSERT_EQ(s.Pixel(x, 150), kBackground) << x;
-  for (int x = 520; x <= 529; ++x) EXPECT_EQ(s.Pixel(x, 150), kRightWall) << x;
+  EXPECT_EQ(s.Pixel(150, 150), 15);
+  EXPECT_EQ(s.Pixel(530, 150), 15);
+  for (int x = 151; x <= 519; ++x) ASSERT_EQ(s.Pixel(x, 150), 0) << x;
+  for (int x = 520; x <= 529; ++x) EXPECT_EQ(s.Pixel(x, 150), 13) << x;
 }
 
 TEST(Arena, SetsTheFourWallColoursAndLeavesTheNearWallColour) {
@@ -65,11 +66,11 @@ TEST(Arena, SetsTheFourWallColoursAndLeavesTheNearWallColour) {
   EXPECT_EQ(s.screen().DacRegister(5), (Rgb6{50, 50, 0}));
   EXPECT_EQ(s.screen().DacRegister(62), (Rgb6{60, 60, 0}));
   // Through the default palette entries, the faces show these colours.
-  EXPECT_EQ(s.screen().ShownColour(kFarWall), (Rgb6{37, 27, 0}));
-  EXPECT_EQ(s.screen().ShownColour(kRightWall), (Rgb6{40, 30, 0}));
-  EXPECT_EQ(s.screen().ShownColour(kNearWall), (Rgb6{50, 50, 0}));
-  EXPECT_EQ(s.screen().ShownColour(kLeftWall), (Rgb6{60, 60, 0}));
-  EXPECT_EQ(s.screen().Colour(), kNearWall);
+  EXPECT_EQ(s.screen().ShownColour(6), (Rgb6{37, 27, 0}));
+  EXPECT_EQ(s.screen().ShownColour(13), (Rgb6{40, 30, 0}));
+  EXPECT_EQ(s.screen().ShownColour(5), (Rgb6{50, 50, 0}));
+  EXPECT_EQ(s.screen().ShownColour(14), (Rgb6{60, 60, 0}));
+  EXPECT_EQ(s.screen().Colour(), 5);
 }
 
 TEST(Arena, AnEmptyRangeDrawsNoPostsOfThatWall) {
@@ -77,7 +78,7 @@ TEST(Arena, AnEmptyRangeDrawsNoPostsOfThatWall) {
   DrawArena(10, 0, 5, 0);  // far and near walls run backwards; depth 0 gives one side post each
   for (int y = 0; y <= 10; ++y) {
     for (int x = 0; x < 20; ++x) {
-      const int want = x == 10 ? (y == 0 ? kWhite : kLeftWall) : x == 5 ? (y == 0 ? kWhite : kRightWall) : 0;
+      const int want = x == 10 ? (y == 0 ? 15 : 14) : x == 5 ? (y == 0 ? 15 : 13) : 0;
       ASSERT_EQ(s.Pixel(x, y), want) << x << "," << y;
     }
   }

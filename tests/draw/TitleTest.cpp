@@ -20,8 +20,9 @@ namespace {
 using test::RunEnd;
 using test::Scenario;
 
-struct Bench {
-  Bench() {
+// A machine with the surface open and the title screen drawn on it.
+struct TitleDrawn {
+  TitleDrawn() {
     StartGraphics();
     ShowTitleScreen(state);
   }
@@ -31,7 +32,7 @@ struct Bench {
 };
 
 TEST(TitleScreen, CapturesTwoBagPicturesOfFiftyByFiftyFour) {
-  Bench b;
+  TitleDrawn b;
   const std::size_t size = ImageSize(100, 97, 149, 150);
   ASSERT_EQ(b.state.BagRestImage.size(), size);
   ASSERT_EQ(b.state.BagHopImage.size(), ImageSize(491, 97, 540, 150));
@@ -52,10 +53,11 @@ TEST(TitleScreen, CapturesTwoBagPicturesOfFiftyByFiftyFour) {
           ASSERT_EQ(v, 0) << x << "," << y;
           continue;
         }
-        ASSERT_TRUE(v == 0 || v == kBagShadow || v == kBagBody) << v;
+        // The shadow and sign (3) and the body (11), nothing else.
+        ASSERT_TRUE(v == 0 || v == 3 || v == 11) << v;
         ASSERT_EQ(v, b.machine.surface.GetPixel(c.x1 + x - 100, 97 + y - 100));
-        sawShadow = sawShadow || v == kBagShadow;
-        sawBody = sawBody || v == kBagBody;
+        sawShadow = sawShadow || v == 3;
+        sawBody = sawBody || v == 11;
       }
     }
     EXPECT_TRUE(sawShadow && sawBody);
@@ -66,7 +68,7 @@ TEST(TitleScreen, CapturesTwoBagPicturesOfFiftyByFiftyFour) {
 }
 
 TEST(TitleScreen, TheRaisedBagIsTheRestingOneNinePixelsUpOverTheSameShadow) {
-  Bench b;
+  TitleDrawn b;
   const Surface& s = b.machine.surface;
   auto lowest = [&s](int x1, int colour) {
     int found = -1;
@@ -114,13 +116,13 @@ TEST(TitleScreen, TheRaisedBagIsTheRestingOneNinePixelsUpOverTheSameShadow) {
 }
 
 TEST(TitleScreen, EveryTextIsWhiteOverAGreyCopyTwoPixelsUpAndLeft) {
-  Bench b;
+  TitleDrawn b;
   const Surface& s = b.machine.surface;
   static StrokeFont font;
   if (!font.Loaded()) font.Load(kTriplexFontImage, kTriplexFontImageSize);
   auto white = std::make_unique<Surface>();
   white->SetFont(&font);
-  white->SetColor(kWhite);
+  white->SetColor(15);
   white->SetTextStyle(kTriplexFont, kHorizDir, 4);
   white->OutTextXY(192, 112, "Zelbarrovantine");
   white->SetTextStyle(kTriplexFont, kHorizDir, 2);
@@ -136,15 +138,16 @@ TEST(TitleScreen, EveryTextIsWhiteOverAGreyCopyTwoPixelsUpAndLeft) {
     for (int x = 0; x < Surface::kWidth; ++x) {
       if (outline(x, y)) continue;
       const int c = s.GetPixel(x, y);
-      ASSERT_EQ(c == kWhite, white->GetPixel(x, y) == kWhite) << x << "," << y;
-      whites += c == kWhite;
-      if (c == kWhite) {
+      // White (15) over the grey shadow (8).
+      ASSERT_EQ(c == 15, white->GetPixel(x, y) == 15) << x << "," << y;
+      whites += c == 15;
+      if (c == 15) {
         const int behind = s.GetPixel(x - 2, y - 2);
-        ASSERT_TRUE(behind == kTitleShadow || behind == kWhite) << x << "," << y;
+        ASSERT_TRUE(behind == 8 || behind == 15) << x << "," << y;
       }
-      if (c == kTitleShadow) {
+      if (c == 8) {
         ++greys;
-        ASSERT_EQ(s.GetPixel(x + 2, y + 2), kWhite) << x << "," << y;
+        ASSERT_EQ(s.GetPixel(x + 2, y + 2), 15) << x << "," << y;
       }
     }
   }
@@ -169,7 +172,7 @@ TEST(TitleScreen, ColoursOnTheTitleAndInPlay) {
   });
   sc.host.StopAtTick(2);
   {
-    Bench b;
+    TitleDrawn b;
     const Surface& s = b.machine.surface;
     titleBackground = s.ShownColour(0);
     titleRegister0 = s.DacRegister(0);
@@ -234,7 +237,7 @@ TEST(TitleScreen, NothingChangesDuringTheTitleWait) {
   ASSERT_GT(host.shots.size(), 10u);
   for (const auto& shot : host.shots) ASSERT_TRUE(shot == host.shots.front());
   // And it is the complete title, as ShowTitleScreen left it.
-  Bench b;
+  TitleDrawn b;
   EXPECT_TRUE(std::equal(b.machine.surface.Pixels(), b.machine.surface.Pixels() + Surface::kWidth * Surface::kHeight,
                          host.shots.front().begin()));
 }

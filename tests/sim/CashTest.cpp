@@ -22,8 +22,8 @@ using test::RunEnd;
 using test::Scenario;
 
 // A machine with the surface open and the font registered, for driving single steps.
-struct Bench {
-  Bench() {
+struct OpenSurface {
+  OpenSurface() {
     host.RandomFallback(0);
     StartGraphics();
   }
@@ -32,16 +32,17 @@ struct Bench {
   GameState state{};
 };
 
-// What the board should look like: its panel, its labels and the given numbers, drawn on a
-// surface of its own.
+// What the board should look like, from the board's table alone: its panel (light grey, 7,
+// outlined in white, 15), its labels and the given numbers, in white at size 2, drawn with the
+// primitives on a surface of its own.
 std::unique_ptr<Surface> BoardPicture(std::optional<std::int16_t> red,
                                       std::optional<std::int16_t> green) {
   static StrokeFont font;
   if (!font.Loaded()) font.Load(kTriplexFontImage, kTriplexFontImageSize);
   auto s = std::make_unique<Surface>();
   s->SetFont(&font);
-  s->SetFillStyle(kSolidFill, kLightGrey);
-  s->SetColor(kWhite);
+  s->SetFillStyle(kSolidFill, 7);
+  s->SetColor(15);
   s->Bar(100, 300, 540, 440);
   s->Rectangle(100, 300, 540, 440);
   s->SetTextStyle(kTriplexFont, kHorizDir, 2);
@@ -64,7 +65,7 @@ int BoardDifferences(const Surface& a, const Surface& b) {
 bool AnyWhiteIn(const Surface& s, int x1, int y1, int x2, int y2) {
   for (int y = y1; y <= y2; ++y) {
     for (int x = x1; x <= x2; ++x) {
-      if (s.GetPixel(x, y) == kWhite) return true;
+      if (s.GetPixel(x, y) == 15) return true;
     }
   }
   return false;
@@ -115,15 +116,15 @@ TEST(CheckWins, StrictSignedThresholds) {
 }
 
 TEST(CashBoard, PanelLabelsAndTheStyleItLeaves) {
-  Bench b;
+  OpenSurface b;
   DrawCashBoard(b.state);
   EXPECT_EQ(BoardDifferences(b.machine.surface, *BoardPicture(std::nullopt, std::nullopt)), 0);
   EXPECT_TRUE(AnyWhiteIn(b.machine.surface, 120, 320, 279, 345)) << "Red's label";
   EXPECT_TRUE(AnyWhiteIn(b.machine.surface, 120, 350, 279, 375)) << "Green's label";
   // The labels end left of the numbers, so nothing but the numbers is in the number box.
   EXPECT_FALSE(AnyWhiteIn(b.machine.surface, 280, 320, 350, 370));
-  EXPECT_EQ(b.machine.surface.Colour(), kWhite);
-  EXPECT_EQ(b.machine.surface.FillColour(), kLightGrey);
+  EXPECT_EQ(b.machine.surface.Colour(), 15);
+  EXPECT_EQ(b.machine.surface.FillColour(), 7);
   EXPECT_EQ(b.machine.surface.TextSize(), 2);
 }
 
@@ -143,25 +144,25 @@ TEST(CashBoard, RefreshErasesOnAChangedSixteenBitSumAndDrawsChangedNumbers) {
       {"sums equal only in 16 bits", -5536, 0, 30000, 30000, false, true, true},
   };
   for (const Case& c : cases) {
-    Bench b;
+    OpenSurface b;
     DrawCashBoard(b.state);
     // A mark inside the box, clear of both numbers: only an erase removes it.
     PutPixel(349, 369, 9);
-    SetColor(kWhite);  // the mark must not change the style the board left
+    SetColor(15);  // the mark must not change the style the board left
     b.state.Red.ShownCash = c.shownRed;
     b.state.Green.ShownCash = c.shownGreen;
     b.state.Red.Cash = c.red;
     b.state.Green.Cash = c.green;
     RefreshCashBoard(b.state);
     const Surface& s = b.machine.surface;
-    EXPECT_EQ(s.GetPixel(349, 369), c.erased ? kLightGrey : 9) << c.what;
+    EXPECT_EQ(s.GetPixel(349, 369), c.erased ? 7 : 9) << c.what;
     EXPECT_EQ(AnyWhiteIn(s, 280, 320, 350, 345), c.redDrawn) << c.what;
     EXPECT_EQ(AnyWhiteIn(s, 280, 350, 350, 370), c.greenDrawn) << c.what;
     EXPECT_EQ(b.state.Red.ShownCash, c.red) << c.what;
     EXPECT_EQ(b.state.Green.ShownCash, c.green) << c.what;
     // The refresh sets no style of its own.
-    EXPECT_EQ(s.Colour(), kWhite) << c.what;
-    EXPECT_EQ(s.FillColour(), kLightGrey) << c.what;
+    EXPECT_EQ(s.Colour(), 15) << c.what;
+    EXPECT_EQ(s.FillColour(), 7) << c.what;
   }
 }
 

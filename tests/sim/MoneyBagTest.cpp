@@ -27,8 +27,8 @@ constexpr int kBagW = 50, kBagH = 54;
 
 // A machine with the surface open, the bag images captured from the title screen, and the
 // field cleared as a round would clear it.
-struct Bench {
-  Bench() {
+struct FieldWithBagImages {
+  FieldWithBagImages() {
     host.RandomFallback(0);
     StartGraphics();
     ShowTitleScreen(state);
@@ -67,7 +67,7 @@ struct PhaseLog {
 
 TEST(MoneyBag, IsPlacedOnlyOnADrawOfOneWithXThenY) {
   for (const int draw : {0, 2, 299}) {
-    Bench b;
+    FieldWithBagImages b;
     b.host.ScriptRandom({draw, 60, 80});
     StepMoneyBag(b.state);
     EXPECT_EQ(b.state.Bag.Phase, BagPhase::Absent) << draw;
@@ -77,7 +77,7 @@ TEST(MoneyBag, IsPlacedOnlyOnADrawOfOneWithXThenY) {
     int x, y;
   };
   for (const Case c : {Case{60, 80}, Case{0, 0}, Case{169, 199}}) {
-    Bench b;
+    FieldWithBagImages b;
     b.host.ScriptRandom({1, c.x, c.y});
     StepMoneyBag(b.state);
     EXPECT_EQ(b.host.RandomBounds(), (std::vector<int>{300, 170, 200}));
@@ -103,7 +103,7 @@ TEST(MoneyBag, IsPlacedOnlyOnADrawOfOneWithXThenY) {
 }
 
 TEST(MoneyBag, XorPutsOverWallsShowTheMixedColoursAndComeOffCleanly) {
-  Bench b;
+  FieldWithBagImages b;
   DrawArena(0, 0, 380, 250);
   const Surface before = b.machine.surface;
   // At (369, 0) the bag lies over the far wall's end and the right wall's first posts.
@@ -255,8 +255,9 @@ TEST(MoneyBagInPlay, ARiderTakesTheBagAndIsPaidItsReward) {
   if (!font.Loaded()) font.Load(kTriplexFontImage, kTriplexFontImageSize);
   auto panel = std::make_unique<Surface>();
   panel->SetFont(&font);
-  panel->SetFillStyle(kSolidFill, kBlue);
-  panel->SetColor(kWhite);
+  // The bag row of the outcome table: blue (1), outlined in white (15), white text.
+  panel->SetFillStyle(kSolidFill, 1);
+  panel->SetColor(15);
   panel->Bar(100, 100, 400, 200);
   panel->Rectangle(100, 100, 400, 200);
   panel->SetTextStyle(kTriplexFont, kHorizDir, 2);
