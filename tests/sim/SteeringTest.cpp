@@ -11,6 +11,9 @@ namespace zb::test {
 namespace {
 
 const KeyPress kNoKey = CharKey(' ');
+// The extended keys of the key table, by the codes they put in the queue: 0, then the scan code.
+constexpr KeyPress kArrowUp{0, 72}, kArrowDown{0, 80}, kArrowLeft{0, 75}, kArrowRight{0, 77};
+constexpr KeyPress kAltQ{0, 16};
 
 // The riders' headings and LastKey as they stand after each tick, from the pause that follows.
 struct Seen {
@@ -32,49 +35,67 @@ std::vector<Seen> WatchTicks(Scenario& s, int ticks) {
   return seen;  // seen[n - 1]: after tick n
 }
 
+// What a turn leaves, row by the present heading and column by the heading asked for, both in
+// the order Up, Down, Left, Right: only the reverse is refused.
+const Heading kAfterTurn[4][4] = {
+    {Heading::Up, Heading::Up, Heading::Left, Heading::Right},
+    {Heading::Down, Heading::Down, Heading::Left, Heading::Right},
+    {Heading::Up, Heading::Down, Heading::Left, Heading::Left},
+    {Heading::Up, Heading::Down, Heading::Right, Heading::Right},
+};
+const Heading kHeadings[4] = {Heading::Up, Heading::Down, Heading::Left, Heading::Right};
+
 TEST(Steering, TryTurnRefusesOnlyTheReverse) {
-  const Heading all[] = {Heading::Up, Heading::Down, Heading::Left, Heading::Right};
-  auto reverse = [](Heading h) {
-    switch (h) {
-      case Heading::Up: return Heading::Down;
-      case Heading::Down: return Heading::Up;
-      case Heading::Left: return Heading::Right;
-      case Heading::Right: return Heading::Left;
-    }
-    return h;
-  };
-  for (Heading from : all) {
-    for (Heading wanted : all) {
+  for (int from = 0; from < 4; ++from) {
+    for (int wanted = 0; wanted < 4; ++wanted) {
       Rider rider{};
-      rider.Heading = from;
-      TryTurn(rider, wanted);
-      EXPECT_EQ(rider.Heading, wanted == reverse(from) ? from : wanted)
-          << static_cast<int>(from) << " asked " << static_cast<int>(wanted);
+      rider.Heading = kHeadings[from];
+      TryTurn(rider, kHeadings[wanted]);
+      EXPECT_EQ(rider.Heading, kAfterTurn[from][wanted]) << "from " << from << " asked " << wanted;
     }
   }
 }
 
-TEST(Steering, CapsLockAndShiftMakeNoDifference) {
-  // Green first turns Left (tick 1) so that W and X are turns, not a reverse or no change.
-  struct Case {
-    char key;
-    bool fromLeft;  // Green heads Left when the key comes, else Up
-    Heading want;
-  };
-  const Case cases[] = {{'W', true, Heading::Up},     {'w', true, Heading::Up},
-                        {'X', true, Heading::Down},   {'x', true, Heading::Down},
-                        {'A', false, Heading::Left},  {'a', false, Heading::Left},
-                        {'D', false, Heading::Right}, {'d', false, Heading::Right}};
-  for (const Case& c : cases) {
-    Scenario s;
-    s.host.KeyWhenWaiting(c.fromLeft ? CharKey('a') : kNoKey);
-    s.host.KeyAtTick(2, CharKey(c.key));
-    const std::vector<Seen> seen = WatchTicks(s, 3);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[1].green, c.want) << c.key;
-    EXPECT_EQ(seen[2].green, c.want) << c.key << ", applied again";
-    EXPECT_EQ(seen[2].lastKey, static_cast<std::uint8_t>(c.key));
-    EXPECT_EQ(seen[2].red, Heading::Up) << c.key;
+// The key table: the codes each key puts in the queue, the rider it steers and the heading it
+// asks for (an index into kHeadings).
+struct KeyRow {
+  const char* name;
+  KeyPress press;
+  bool red;
+  int asked;
+};
+const KeyRow kKeyTable[] = {
+    {"W", CharKey('W'), false, 0},       {"w", CharKey('w'), false, 0},
+    {"X", CharKey('X'), false, 1},       {"x", CharKey('x'), false, 1},
+    {"A", CharKey('A'), false, 2},       {"a", CharKey('a'), false, 2},
+    {"D", CharKey('D'), false, 3},       {"d", CharKey('d'), false, 3},
+    {"arrow up", kArrowUp, true, 0},     {"arrow down", kArrowDown, true, 1},
+    {"arrow left", kArrowLeft, true, 2}, {"arrow right", kArrowRight, true, 3},
+};
+
+TEST(Steering, EveryKeyOfTheTableTurnsItsRiderUnlessThatIsTheReverse) {
+  // The rider is first brought to each heading in turn (Left in tick 1, then Down in tick 2 for
+  // Down); the key comes in tick 3, and tick 4, with no key, applies LastKey again.
+  for (const KeyRow& row : kKeyTable) {
+    for (int from = 0; from < 4; ++from) {
+      const auto what = ::testing::Message() << row.name << " from heading " << from;
+      Scenario s;
+      const KeyPress left = row.red ? kArrowLeft : CharKey('a');
+      const KeyPress right = row.red ? kArrowRight : CharKey('d');
+      const KeyPress down = row.red ? kArrowDown : CharKey('x');
+      s.host.KeyWhenWaiting(kHeadings[from] == Heading::Right ? right : from >= 1 ? left : kNoKey);
+      if (kHeadings[from] == Heading::Down) s.host.KeyAtTick(2, down);
+      s.host.KeyAtTick(3, row.press);
+      const std::vector<Seen> seen = WatchTicks(s, 4);
+      ASSERT_EQ(seen.size(), 4u) << what;
+      ASSERT_EQ(row.red ? seen[1].red : seen[1].green, kHeadings[from]) << what << ": the set-up";
+      const Heading want = kAfterTurn[from][row.asked];
+      EXPECT_EQ(row.red ? seen[2].red : seen[2].green, want) << what;
+      EXPECT_EQ(row.red ? seen[3].red : seen[3].green, want) << what << ", a tick later";
+      EXPECT_EQ(row.red ? seen[3].green : seen[3].red, Heading::Up) << what << ": the other rider";
+      EXPECT_EQ(seen[2].lastKey, row.red ? row.press.scanCode : row.press.character) << what;
+      EXPECT_FALSE(seen[3].quit) << what;
+    }
   }
 }
 
@@ -82,14 +103,14 @@ TEST(Steering, AReverseIsRefusedAlsoWhileLastKeyRepeatsIt) {
   Scenario s;
   s.host.KeyWhenWaiting(CharKey('a'));                 // Green Left in tick 1
   s.host.KeyAtTick(3, CharKey('d'));                   // its reverse
-  s.host.KeyAtTick(4, ExtendedKey(kScanDown));         // Red's reverse
+  s.host.KeyAtTick(4, kArrowDown);                     // Red's reverse
   const std::vector<Seen> seen = WatchTicks(s, 8);
   for (int tick = 3; tick <= 8; ++tick) {
     EXPECT_EQ(seen[tick - 1].green, Heading::Left) << tick;
     EXPECT_EQ(seen[tick - 1].red, Heading::Up) << tick;
   }
   EXPECT_EQ(seen[2].lastKey, 'd');
-  EXPECT_EQ(seen[7].lastKey, kScanDown);  // an arrow leaves its scan code, which steers nobody
+  EXPECT_EQ(seen[7].lastKey, 80);  // an arrow leaves its scan code, which steers nobody
   EXPECT_EQ(s.state.Green.X, 300 - 8);
   EXPECT_EQ(s.state.Green.Y, 150);
   EXPECT_FALSE(s.state.Red.Crashed || s.state.Green.Crashed);
@@ -98,9 +119,9 @@ TEST(Steering, AReverseIsRefusedAlsoWhileLastKeyRepeatsIt) {
 TEST(Steering, KeysPressedTogetherAreAppliedOneATickInQueueOrder) {
   Scenario s;
   s.host.KeyWhenWaiting(kNoKey);
-  s.host.KeyAtTick(5, ExtendedKey(kScanLeft));
+  s.host.KeyAtTick(5, kArrowLeft);
   s.host.KeyAtTick(5, CharKey('d'));
-  s.host.KeyAtTick(5, ExtendedKey(kScanUp));
+  s.host.KeyAtTick(5, kArrowUp);
   const std::vector<Seen> seen = WatchTicks(s, 8);
   EXPECT_EQ(seen[3].red, Heading::Up);  // tick 4
   EXPECT_EQ(seen[4].red, Heading::Left);
@@ -125,12 +146,12 @@ TEST(Steering, TheKeyThatEndsTheTitleSteersTheFirstTick) {
   const Case cases[] = {
       {"A", CharKey('A'), Heading::Up, Heading::Left},
       {"d", CharKey('d'), Heading::Up, Heading::Right},
-      {"left", ExtendedKey(kScanLeft), Heading::Left, Heading::Up},
-      {"right", ExtendedKey(kScanRight), Heading::Right, Heading::Up},
+      {"left", kArrowLeft, Heading::Left, Heading::Up},
+      {"right", kArrowRight, Heading::Right, Heading::Up},
       {"W", CharKey('W'), Heading::Up, Heading::Up},
       {"x", CharKey('x'), Heading::Up, Heading::Up},  // Down is Up's reverse
-      {"up", ExtendedKey(kScanUp), Heading::Up, Heading::Up},
-      {"down", ExtendedKey(kScanDown), Heading::Up, Heading::Up},
+      {"up", kArrowUp, Heading::Up, Heading::Up},
+      {"down", kArrowDown, Heading::Up, Heading::Up},
       {"Q without Alt", CharKey('q'), Heading::Up, Heading::Up},
   };
   for (const Case& c : cases) {
@@ -151,7 +172,7 @@ TEST(Steering, TheKeyThatEndsTheTitleSteersTheFirstTick) {
 
 TEST(Steering, AltQAtTheTitleEndsTheProgramAfterOneTickWithNoPanel) {
   Scenario s;
-  s.host.KeyWhenWaiting(ExtendedKey(kScanAltQ));
+  s.host.KeyWhenWaiting(kAltQ);
   ASSERT_EQ(s.Run(), RunEnd::Exited);
   EXPECT_EQ(s.exitCode, 0);
   EXPECT_EQ(s.host.Ticks(), 1);
@@ -171,7 +192,7 @@ TEST(Steering, AltQAtTheTitleEndsTheProgramAfterOneTickWithNoPanel) {
 TEST(Steering, AltQDuringPlayEndsTheRoundAfterThatTick) {
   Scenario s;
   s.host.KeyWhenWaiting(kNoKey);
-  s.host.KeyAtTick(30, ExtendedKey(kScanAltQ));
+  s.host.KeyAtTick(30, kAltQ);
   ASSERT_EQ(s.Run(), RunEnd::Exited);
   EXPECT_EQ(s.exitCode, 0);
   EXPECT_EQ(s.host.Ticks(), 30);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "draw/Draw.h"
@@ -38,22 +39,54 @@ int EnvInt(const char* name, int fallback) {
   return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
-struct Step16 {
+// The motion table of the rules: the step each heading makes in one tick, and its reverse.
+struct HeadingRow {
+  Heading heading;
   int dx, dy;
+  Heading reverse;
 };
-Step16 StepOf(Heading h) {
-  switch (h) {
-    case Heading::Up: return {-1, -1};
-    case Heading::Down: return {1, 1};
-    case Heading::Left: return {-1, 0};
-    case Heading::Right: return {1, 0};
+constexpr HeadingRow kHeadingTable[] = {
+    {Heading::Up, -1, -1, Heading::Down},
+    {Heading::Down, 1, 1, Heading::Up},
+    {Heading::Left, -1, 0, Heading::Right},
+    {Heading::Right, 1, 0, Heading::Left},
+};
+const HeadingRow& RowOf(Heading h) {
+  for (const HeadingRow& row : kHeadingTable) {
+    if (row.heading == h) return row;
   }
-  return {0, 0};
+  ADD_FAILURE() << "no such heading: " << static_cast<int>(h);
+  return kHeadingTable[0];
 }
-bool Reverse(Heading a, Heading b) {
-  return (a == Heading::Up && b == Heading::Down) || (a == Heading::Down && b == Heading::Up) ||
-         (a == Heading::Left && b == Heading::Right) || (a == Heading::Right && b == Heading::Left);
+
+// The key table of the rules: the value of LastKey after a tick that may have turned a rider,
+// and the heading it asks for: Green's letters in both cases, and the scan codes of the arrows.
+struct KeyRule {
+  std::uint8_t lastKey;
+  bool red;
+  Heading asked;
+};
+constexpr KeyRule kKeyTable[] = {
+    {87, false, Heading::Up},   {119, false, Heading::Up},    {88, false, Heading::Down},
+    {120, false, Heading::Down}, {65, false, Heading::Left},  {97, false, Heading::Left},
+    {68, false, Heading::Right}, {100, false, Heading::Right}, {72, true, Heading::Up},
+    {80, true, Heading::Down},   {75, true, Heading::Left},   {77, true, Heading::Right},
+};
+
+// A rider's heading may change in a tick only as the key table and the motion table allow: to
+// the heading that LastKey asks of it, unless that is the reverse of where it was heading.
+bool HeadingChangeAllowed(Heading before, Heading after, std::uint8_t lastKey, bool red) {
+  if (after == before) return true;
+  for (const KeyRule& rule : kKeyTable) {
+    if (rule.lastKey == lastKey && rule.red == red) {
+      return after == rule.asked && rule.asked != RowOf(before).reverse;
+    }
+  }
+  return false;
 }
+
+constexpr std::uint8_t kAltQ = 16;  // the scan code of Alt+Q
+
 bool IsHeading(Heading h) { return static_cast<int>(h) >= 1 && static_cast<int>(h) <= 4; }
 
 bool AnyRoundFlag(const GameState& s) {
@@ -74,12 +107,12 @@ class KeySource {
 
   KeyPress Next() {
     static constexpr char kGreen[] = {'w', 'W', 'x', 'X', 'a', 'A', 'd', 'D'};
-    static constexpr std::uint8_t kArrows[] = {kScanUp, kScanDown, kScanLeft, kScanRight};
-    if (OneIn(altQOdds_)) return ExtendedKey(kScanAltQ);
+    static constexpr std::uint8_t kArrows[] = {72, 80, 75, 77};  // scan codes of up, down, left, right
+    if (OneIn(altQOdds_)) return ExtendedKey(kAltQ);
     const int kind = Below(20);
     if (kind < 8) return CharKey(kGreen[Below(8)]);
     if (kind < 16) return ExtendedKey(kArrows[Below(4)]);
-    if (kind < 17) return ExtendedKey(Below(2) ? kScanF10 : kScanF7);  // scan codes that are D, A
+    if (kind < 17) return ExtendedKey(Below(2) ? 68 : 65);  // F10 and F7: scan codes that are D, A
     if (kind < 18) return ExtendedKey(static_cast<std::uint8_t>(1 + Below(255)));
     if (kind < 19) return KeyPress{0, 0};  // neither character nor scan code: read as 3
     return KeyPress{static_cast<std::uint8_t>(1 + Below(255)), 0};
@@ -220,10 +253,15 @@ class SoakHost : public HeadlessHost {
     EXPECT_EQ(s.Green.Cash, static_cast<std::int16_t>(p.Green.Cash + pay));
     EXPECT_EQ(s.Red.ShownCash, s.Red.Cash);
     EXPECT_EQ(s.Green.ShownCash, s.Green.Cash);
-    for (auto [now, before] : {std::pair{&s.Red, &p.Red}, std::pair{&s.Green, &p.Green}}) {
-      // Never a reverse in one tick, and exactly one step along the heading, 16 bits wrapping.
-      EXPECT_FALSE(Reverse(before->Heading, now->Heading));
-      const Step16 step = StepOf(now->Heading);
+    // LastKey is 0 only between the two reads of an extended key, within a tick.
+    EXPECT_NE(s.LastKey, 0);
+    for (auto [now, before, red] :
+         {std::tuple{&s.Red, &p.Red, true}, std::tuple{&s.Green, &p.Green, false}}) {
+      // A turn only as the keys allow, and exactly one step along the heading, 16 bits wrapping.
+      EXPECT_TRUE(HeadingChangeAllowed(before->Heading, now->Heading, s.LastKey, red))
+          << (red ? "Red" : "Green") << " from " << static_cast<int>(before->Heading) << " to "
+          << static_cast<int>(now->Heading) << " with LastKey " << int{s.LastKey};
+      const HeadingRow& step = RowOf(now->Heading);
       EXPECT_EQ(now->X, Add16(before->X, step.dx));
       EXPECT_EQ(now->Y, Add16(before->Y, step.dy));
     }
@@ -508,7 +546,7 @@ TEST(SoakLongRound, RidersOffTheSurfaceWrapAroundTheSixteenBitRange) {
       s.Green.X = -60;
       s.Green.Y = kGreenRow;
       s.Green.Heading = Heading::Left;
-      host.KeyAtTick(1 + kRoundTicks, ExtendedKey(kScanAltQ));
+      host.KeyAtTick(1 + kRoundTicks, ExtendedKey(kAltQ));
     } else {
       if (s.Red.X < lastRedX) ++wrapsRed;
       if (s.Green.X > lastGreenX) ++wrapsGreen;
@@ -560,7 +598,7 @@ TEST(SoakLongRound, ARiderBackOverTheTopEdgeCrashesIntoTheFarWall) {
   host.keepRoundEnds = true;
   host.KeyWhenWaiting(CharKey(' '));  // the title's key
   host.KeyWhenWaiting(CharKey(' '));  // Red's crash panel
-  host.KeyAtTick(kCrashTick + 1, ExtendedKey(kScanAltQ));
+  host.KeyAtTick(kCrashTick + 1, ExtendedKey(kAltQ));
   host.intervene = [&](int tick, GameState& s) {
     bool changed = false;
     if (tick == 1) {
