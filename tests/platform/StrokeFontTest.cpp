@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -15,7 +13,6 @@
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "platform/Platform.h"
-#include "png/PngWriter.h"
 #include "platform/StrokeFont.h"
 #include "platform/Surface.h"
 
@@ -427,54 +424,6 @@ TEST(StrokeFont, AcceptsRecordsContinuedOnFollowingLinesAndCrLf) {
     EXPECT_TRUE(
         std::equal(a.Pixels(), a.Pixels() + Surface::kWidth * Surface::kHeight, b.Pixels()));
   }
-}
-
-// A picture of every text of the game in its place, for looking at: written to
-// $ZB_TEST_OUTPUT/font_texts.png when that directory is given.
-TEST(StrokeFont, PictureOfTheGameTexts) {
-  const char* dir = std::getenv("ZB_TEST_OUTPUT");
-  if (dir == nullptr) GTEST_SKIP() << "set ZB_TEST_OUTPUT to write the picture";
-  Surface s;
-  s.SetFont(&Triplex());
-  auto text = [&](int x, int y, int size, int colour, const char* t) {
-    s.SetColor(colour);
-    s.SetTextStyle(kTriplexFont, kHorizDir, size);
-    s.OutTextXY(x, y, t);
-  };
-  // Title panel, credits and bags.
-  s.SetFillStyle(kSolidFill, 7);
-  s.Bar(150, 100, 490, 200);
-  s.SetColor(15);
-  s.Rectangle(150, 100, 490, 200);
-  for (int copy = 0; copy < 2; ++copy) {
-    const int c = copy == 0 ? 8 : 15, d = 2 * copy;
-    text(190 + d, 110 + d, 4, c, "Zelbarrovantine");
-    text(250 + d, 150 + d, 2, c, "Version 1.0");
-    text(300 + d, 225 + d, 2, c, "by");
-    text(225 + d, 265 + d, 2, c, "Pomvilderanthus");
-    text(240 + d, 300 + d, 2, c, "Quellstaduno");
-  }
-  s.SetColor(11);
-  s.SetFillStyle(kSolidFill, 11);
-  s.FillEllipse(125, 130, 17, 15);
-  s.FillEllipse(515, 121, 17, 15);
-  text(120, 117, 3, 3, "$");
-  text(510, 108, 3, 3, "$");
-  // Cash board, 30 pixels lower than in play so that it clears the credits.
-  s.SetFillStyle(kSolidFill, 7);
-  s.Bar(100, 330, 540, 470);
-  s.SetColor(15);
-  s.Rectangle(100, 330, 540, 470);
-  text(120, 350, 2, 15, "Red`s Cash:   $");
-  text(120, 380, 2, 15, "Green`s Cash: $");
-  text(280, 350, 2, 15, "-2000");
-  text(280, 380, 2, 15, "1001");
-  // The panels' lines, small, to the side.
-  text(5, 5, 2, 14, "RED CRASHED!  GREEN CRASHED!  Red Cash -100  Green Cash -100");
-  text(5, 30, 2, 14, "RED GOT MONEYBAG!  GREEN GOT MONEYBAG!  Red Cash +149");
-  text(5, 55, 4, 12, "Red WINS!  Green WINS!");
-  const std::string path = (std::filesystem::path(dir) / "font_texts.png").string();
-  EXPECT_TRUE(WritePng(s, path)) << path;
 }
 
 }  // namespace
