@@ -1,13 +1,14 @@
 # Shared set-up of ./play and ./test: installs the Debian packages that are missing (and only
-# those), through sudo when not root. Source it, then call zb_need_packages PKG...
-set -euo pipefail
+# those), through sudo when not root. Source it, then call zb_need_packages PKG... It defines
+# functions and lists only: the shell options of the script that sources it stay as they are,
+# and every function reports a failure by its status, with or without set -e.
 
 zb_missing_packages() {
-  local pkg missing=()
+  local pkg status missing=()
   for pkg in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$pkg")
-    fi
+    # No pipe: the answer must not depend on whether the caller has set pipefail.
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null) || status=""
+    [[ $status == *"install ok installed"* ]] || missing+=("$pkg")
   done
   echo "${missing[@]:-}"
 }
@@ -29,9 +30,10 @@ zb_need_packages() {
     sudo=(sudo)
   fi
   echo "Installing: $missing"
-  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get update -qq || return 1
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing >/dev/null ||
+    return 1
 }
 
 # What building and playing need.
