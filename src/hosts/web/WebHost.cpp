@@ -37,9 +37,10 @@ EM_JS(void, zbNoteKey, (int character, int scanCode, int kind),
 EM_JS(void, zbSetTone, (double atMillis, int hz), { Module.zbPage.setTone(atMillis, hz); });
 EM_JS(double, zbOptionSeed, (), { return Module.zbPage.options.seed; });
 EM_JS(void, zbRunStarted, (), { Module.zbPage.runStarted(); });
-// Sleeps in the browser until performance.now() reaches `deadlineMillis`.
-EM_ASYNC_JS(void, zbSleepUntil, (double deadlineMillis),
-            { await Module.zbPage.sleepUntil(deadlineMillis); });
+// The pause that began at `startMillis`: sleeps in the browser until performance.now() reaches
+// `deadlineMillis`.
+EM_ASYNC_JS(void, zbSleepUntil, (double startMillis, double deadlineMillis),
+            { await Module.zbPage.sleepUntil(startMillis, deadlineMillis); });
 // Sleeps until a key arrives or `maxMillis` have passed.
 EM_ASYNC_JS(void, zbWaitForInput, (double maxMillis), { await Module.zbPage.waitForInput(maxMillis); });
 // Shows the end of the run and sleeps until the player asks to play again.
@@ -126,9 +127,10 @@ void WebHost::Poll() {
 }
 
 void WebHost::SleepUntil(std::int64_t deadline) {
+  const std::int64_t start = NowMicros();
   // The frame that the last tick drew goes on the canvas at the start of the pause.
   ShowFrame();
-  zbSleepUntil(static_cast<double>(deadline) / 1000.0);
+  zbSleepUntil(static_cast<double>(start) / 1000.0, static_cast<double>(deadline) / 1000.0);
   CollectInput();
 }
 

@@ -54,9 +54,10 @@ function ZbKeyboard(handlers) {
     return bits;
   }
 
-  // Whether the browser keeps its own use of the key: shortcuts with Ctrl (but Ctrl+Pause and
-  // Ctrl+Scroll Lock, which are Ctrl-Break), and the function keys whose codes the game does not
-  // read (F7 and F10 give the codes of Green's A and D).
+  // Whether the browser keeps its own use of the key as well (the game gets the key all the
+  // same): shortcuts with Ctrl (but Ctrl+Pause and Ctrl+Scroll Lock, which are Ctrl-Break), and
+  // the function keys whose codes the game does not read (F7 and F10 give the codes of Green's A
+  // and D, so they are the game's alone).
   function browserKeeps(code, bits) {
     if ((bits & kCtrl) && !(bits & kAlt) && code !== 'Pause' && code !== 'ScrollLock') return true;
     if (/^F\d+$/.test(code) && code !== 'F7' && code !== 'F10' && !(bits & kAlt)) return true;
@@ -80,8 +81,7 @@ function ZbKeyboard(handlers) {
       if (!event.repeat) handlers.toggleFullscreen();
       return;
     }
-    if (browserKeeps(event.code, bits)) return;
-    event.preventDefault();
+    if (!browserKeeps(event.code, bits)) event.preventDefault();
     if (queue.length < kQueueLimit) queue.push(position | bits << 16);
     handlers.input();
   }

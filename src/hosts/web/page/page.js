@@ -18,6 +18,7 @@ function zbParseOptions(search) {
   // browser in turns until the moment has come: timers alone wake up to a millisecond late.
   var kYieldMillis = 1;
   var kKeyLogLength = 256;
+  var kToneLogLength = 64;
   var kPauseLogLength = 1 << 14;
 
   var canvas = document.getElementById('canvas');
@@ -45,7 +46,10 @@ function zbParseOptions(search) {
     exitCode: null,
     runs: 0,
     ticks: 0,               // pauses of this run: the tick being played
+    waits: 0,               // waits for a key in this run: the title, then each panel
+    waiting: false,         // whether the game is waiting for a key now
     keys: [],               // the last queue entries the game received: {character, scanCode, kind}
+    tones: [],              // the last speaker changes: {at: game milliseconds, hz (0: off)}
     titleShownAt: null,     // performance.now() when the first title of the page was put on the canvas
     titlePaintedAt: null,   // ... and when the browser had painted it
     pauseStarts: new Float64Array(kPauseLogLength),
@@ -84,15 +88,24 @@ function zbParseOptions(search) {
     options: options,
     openScreen: function () { return display.open(); },
     showRect: function (pixels, x, y, width, height) { display.showRect(pixels, x, y, width, height); },
-    takeKey: function () { return keyboard.take(); },
+    takeKey: function () {
+      var key = keyboard.take();
+      if (key >= 0) record.waiting = false;
+      return key;
+    },
     noteKey: function (character, scanCode, kind) {
       record.keys.push({ character: character, scanCode: scanCode,
                          kind: ['queued', 'dropped', 'break'][kind] });
       if (record.keys.length > kKeyLogLength) record.keys.shift();
     },
-    setTone: function (millis, hz) { speaker.setTone(millis, hz); },
-    sleepUntil: function (deadline) {
-      record.pauseStarts[++record.ticks % kPauseLogLength] = performance.now();
+    setTone: function (millis, hz) {
+      record.tones.push({ at: millis, hz: hz });
+      if (record.tones.length > kToneLogLength) record.tones.shift();
+      speaker.setTone(millis, hz);
+    },
+    sleepUntil: function (start, deadline) {
+      record.pauseStarts[++record.ticks % kPauseLogLength] = start;
+      record.waiting = false;
       return new Promise(function (resolve) {
         function step() {
           var remaining = deadline - performance.now();
@@ -109,6 +122,10 @@ function zbParseOptions(search) {
       });
     },
     waitForInput: function (maxMillis) {
+      if (!record.waiting) {
+        record.waiting = true;
+        record.waits++;
+      }
       if (firstWait) {
         // The first wait of a run is the title's: its frame is on the canvas now.
         firstWait = false;
@@ -133,6 +150,8 @@ function zbParseOptions(search) {
       record.state = 'running';
       record.exitCode = null;
       record.ticks = 0;
+      record.waits = 0;
+      record.waiting = false;
       record.runs++;
       firstWait = true;
       statusLine.hidden = true;

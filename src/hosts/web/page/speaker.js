@@ -33,6 +33,12 @@ function ZbSpeaker() {
         output = context.createGain();
         output.gain.value = kLevel;
         output.connect(context.destination);
+        // The first oscillator costs the browser a few milliseconds to set up: pay that now, in
+        // silence, rather than in the tick of the first click.
+        var warmUp = context.createOscillator();
+        warmUp.connect(output);
+        warmUp.start();
+        warmUp.stop();
       }
       if (context.state === 'suspended') context.resume();
     },
