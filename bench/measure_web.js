@@ -23,6 +23,7 @@ const ROUNDS = 3;
 // With these random numbers no bag turns up in the first rounds: each ends when both riders,
 // left alone, crash into the far wall, 149 ticks after it begins.
 const SEED = 2;
+const IDLE_PAGE = 'data:text/html,<!doctype html><title>idle</title><body style="background:#000">';
 
 function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -111,11 +112,11 @@ async function main() {
   const browser = await lib.launchBrowser();
   const viewport = { width: 1400, height: 1100 };  // the canvas at scale 2: 1280 by 960
   try {
-    // The idle page first, alone in the browser.
+    // The idle page first, alone in the browser once its start-up has settled.
     const idleContext = await browser.newContext({ viewport });
     const idle = await idleContext.newPage();
-    await idle.goto('data:text/html,<!doctype html><title>idle</title><body style="background:#000">');
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await idle.goto(IDLE_PAGE);
+    await new Promise((resolve) => setTimeout(resolve, 4000));
     const idleCpu = await cpuShare(5);
     // What the browser itself spends on a page that only wakes every 15 ms, as the game's ticks do.
     await idle.evaluate(() => { (function wake() { setTimeout(wake, 15); })(); });
@@ -136,8 +137,8 @@ async function main() {
     const page = await lib.openGame(browser, server.url + `?seed=${SEED}`, viewport);
     // The browser goes on compiling the program's code in the background for a while after the
     // load: let it finish first.
-    await new Promise((resolve) => setTimeout(resolve, 4000));
-    const titleCpu = await cpuShare(5);
+    await new Promise((resolve) => setTimeout(resolve, 6000));
+    const titleCpu = await cpuShare(8);
     await page.keyboard.press('Space');
     await new Promise((resolve) => setTimeout(resolve, 100));
     const playCpu = await cpuShare(2);
@@ -154,6 +155,14 @@ async function main() {
     // Periods of the ticks in play: the first of the run and the waits at the panels left out.
     const periods = (await page.evaluate(() => window.zelbarrovantine.tickPeriods())).slice(1).filter((p) => p < 100);
     const version = browser.version();
+    await page.context().close();
+
+    // The idle page again, at the end of the run.
+    const lastContext = await browser.newContext({ viewport });
+    await (await lastContext.newPage()).goto(IDLE_PAGE);
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const idleCpuAfter = await cpuShare(5);
+    await lastContext.close();
 
     console.log(`Measured ${new Date().toISOString().slice(0, 10)} on ${os.cpus().length} CPUs (${os.cpus()[0].model}), ` +
                 `headless Chromium ${version}, canvas at scale 2 (1280x960), load average ${os.loadavg()[0].toFixed(1)}`);
@@ -166,11 +175,11 @@ async function main() {
                 `(${LOADS} loads from 127.0.0.1)`);
     console.log(`tick period in play:         median ${median(periods).toFixed(2)} ms, 99th percentile ` +
                 `${percentile(periods, 0.99).toFixed(2)} ms, max ${Math.max(...periods).toFixed(2)} ms (${periods.length} ticks)`);
-    console.log(`browser CPU, idle page:      ${idleCpu.toFixed(2)}% of one core`);
+    console.log(`browser CPU, idle page:      ${idleCpu.toFixed(2)}% of one core before the game, ` +
+                `${idleCpuAfter.toFixed(2)}% after it`);
     console.log(`browser CPU, title waiting:  ${titleCpu.toFixed(2)}% of one core`);
     console.log(`browser CPU, round in play:  ${playCpu.toFixed(2)}% of one core`);
     console.log(`browser CPU, a page with only a 15 ms timer: ${timerCpu.toFixed(2)}% of one core`);
-    await page.context().close();
   } finally {
     await browser.close();
     server.stop();

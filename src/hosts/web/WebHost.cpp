@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/Console.h"
@@ -17,6 +18,10 @@ namespace {
 // the tick before it finished, and a tick's own key poll, in the middle of its drawing, would
 // otherwise show a half-drawn one.
 constexpr std::int64_t kPollShowMicros = 50000;
+// A wait for a key sleeps this long when no input comes, however short a wait the console asks
+// for: in the page every key wakes the wait at once, nothing else can change what the game waits
+// for, and every needless wake-up costs the browser more than the page would spend otherwise.
+constexpr std::int64_t kIdleWaitMicros = 1000000;
 
 // The bits of a key's modifiers as the page packs them above the key position.
 constexpr int kModShift = 1, kModCtrl = 2, kModAlt = 4, kModCapsLock = 8, kModNumLock = 16;
@@ -138,7 +143,7 @@ void WebHost::WaitForInput(std::int64_t maxMicros) {
   ShowFrame();
   CollectInput();
   if (console_ != nullptr && (console_->QueuedKeys() > 0 || console_->BreakPending())) return;
-  zbWaitForInput(static_cast<double>(maxMicros) / 1000.0);
+  zbWaitForInput(static_cast<double>(std::max(maxMicros, kIdleWaitMicros)) / 1000.0);
   CollectInput();
 }
 

@@ -8,7 +8,8 @@
 //    host shares, every press queued in the order the page received it; Ctrl+Pause is
 //    Ctrl-Break; losing the focus releases every held modifier;
 //  - pauses that sleep in the browser's timers, then yield briefly until the exact moment;
-//    the waits for a key sleep until a key arrives;
+//    the waits for a key sleep until a key arrives (waking once a second otherwise, not at the
+//    console's shorter bound: see WaitForInput in WebHost.cpp);
 //  - the speaker as a WebAudio square wave, each tone switched on and off at the audio moments
 //    that match the game's clock, so a click lasts as long as the game had it on;
 //  - the end of the program: the canvas stays as it was, the page shows the exit code and offers
