@@ -124,15 +124,6 @@ async function main() {
     const timerCpu = await cpuShare(3);
     await idleContext.close();
 
-    // Loading to the title, again and again, each in a fresh context.
-    const loads = [];
-    for (let i = 0; i < LOADS; i++) {
-      const page = await lib.openGame(browser, server.url + `?seed=${SEED}`, viewport);
-      await page.waitForFunction(() => window.zelbarrovantine.titlePaintedAt !== null);
-      loads.push(await page.evaluate(() => window.zelbarrovantine.titlePaintedAt));
-      await page.context().close();
-    }
-
     // The title's wait, then rounds in play, each left alone until both riders crash.
     const page = await lib.openGame(browser, server.url + `?seed=${SEED}`, viewport);
     // The browser goes on compiling the program's code in the background for a while after the
@@ -156,6 +147,15 @@ async function main() {
     const periods = (await page.evaluate(() => window.zelbarrovantine.tickPeriods())).slice(1).filter((p) => p < 100);
     const version = browser.version();
     await page.context().close();
+
+    // Loading to the title, again and again, each in a fresh context.
+    const loads = [];
+    for (let i = 0; i < LOADS; i++) {
+      const page = await lib.openGame(browser, server.url + `?seed=${SEED}`, viewport);
+      await page.waitForFunction(() => window.zelbarrovantine.titlePaintedAt !== null);
+      loads.push(await page.evaluate(() => window.zelbarrovantine.titlePaintedAt));
+      await page.context().close();
+    }
 
     // The idle page again, at the end of the run.
     const lastContext = await browser.newContext({ viewport });
