@@ -42,4 +42,32 @@ ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-dat
 ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils xauth openbox python3
                   clang clang-tidy libclang-rt-dev)
 
+# What building and serving the web version needs besides the above (./play web).
+ZB_WEB_PACKAGES=(emscripten cmake ninja-build hershey-fonts-data python3)
+# What its browser tests need besides (node and npm come with them: see zb_need_node).
+ZB_WEB_TEST_PACKAGES=(chromium)
+
 zb_jobs() { nproc 2>/dev/null || echo 2; }
+
+# Node.js and npm for the browser tests: Debian's, unless the machine has its own already.
+zb_need_node() {
+  if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then return 0; fi
+  zb_need_packages nodejs npm
+}
+
+# Builds the web version into build/web with Debian's emscripten: index.html with its .js and
+# .wasm, and the single file zelbarrovantine.html.
+# Quiet when it works; on a failure it prints what the build said (kept in build/web.log).
+zb_build_web() {
+  mkdir -p build
+  # Debian's emcc finds its JavaScript tools through NODE_PATH.
+  local node_path=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  if NODE_PATH=$node_path emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+       -DZB_DESKTOP=OFF -DZB_TESTS=OFF -DZB_BENCH=OFF >build/web.log 2>&1 &&
+     NODE_PATH=$node_path cmake --build build/web -j "$(zb_jobs)" >>build/web.log 2>&1; then
+    return 0
+  fi
+  cat build/web.log >&2
+  echo "The web build failed; its log: build/web.log" >&2
+  return 1
+}

@@ -1,0 +1,72 @@
+// The browser host: the game in a web page, built with emscripten. The page's side (canvas,
+// keyboard, speaker, the line under the canvas) lives in page/; this host reaches it through a
+// handful of calls, and the game's blocking waits yield to the browser through Asyncify.
+// Supports:
+//  - the canvas (see WebFrame.h): colours through the palette and DAC, only the changed rectangle
+//    converted and drawn, shown at every pause and every wait for a key;
+//  - the keyboard by physical key (KeyboardEvent.code), through the PC key table that the desktop
+//    host shares, every press queued in the order the page received it; Ctrl+Pause is
+//    Ctrl-Break; losing the focus releases every held modifier;
+//  - pauses that sleep in the browser's timers, then yield briefly until the exact moment;
+//    the waits for a key sleep until a key arrives (waking once a second otherwise, not at the
+//    console's shorter bound: see WaitForInput in WebHost.cpp);
+//  - the speaker as a WebAudio square wave, each tone switched on and off at the audio moments
+//    that match the game's clock, so a click lasts as long as the game had it on;
+//  - the end of the program: the canvas stays as it was, the page shows the exit code and offers
+//    "Play again", which starts a fresh run in the same page;
+//  - options from the page's address, read once (see WebOptions).
+// Not supported: a text screen (text mode leaves the last frame on the canvas).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "hosts/web/WebFrame.h"
+#include "platform/Host.h"
+
+namespace zb {
+
+// What the page's address asks for, read once when the host starts (page.js parses it).
+struct WebOptions {
+  // `?seed=N`: the random numbers of every run start from this seed instead of the time of day,
+  // so a run can be played again exactly (tests use it).
+  std::optional<std::uint64_t> seed;
+};
+
+// Reads the options from the page.
+WebOptions ReadWebOptions();
+
+class WebHost : public Host {
+ public:
+  explicit WebHost(const WebOptions& options) : options_(options) {}
+
+  // A run starts: the page forgets the last run's end and keys; the host is ready for OpenScreen.
+  void BeginRun();
+  // The run ended with `code`: speaker off, the last frame shown, the page says so; returns when
+  // the player asks to play again.
+  void EndRun(int code);
+
+  bool OpenScreen() override;
+  void CloseScreen() override;
+  void Poll() override;
+  std::int64_t NowMicros() override;
+  void SleepUntil(std::int64_t deadline) override;
+  void WaitForInput(std::int64_t maxMicros) override;
+  void SetTone(int hz) override;
+  void ClearTextScreen() override {}
+  std::uint64_t TimeOfDaySeed() override;
+
+ private:
+  // Takes the keys that the page has collected into the console's queue. The one place where
+  // input reaches the game; every pause and every wait comes through here.
+  void CollectInput();
+  void ShowFrame();
+
+  WebOptions options_;
+  WebFrame frame_;
+  bool screenOpen_ = false;
+  std::int64_t lastShown_ = 0;
+  int lastHz_ = 0;
+};
+
+}  // namespace zb

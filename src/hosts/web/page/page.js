@@ -1,0 +1,186 @@
+// The page's side of the browser host (Module.zbPage): the options from the address, the waits
+// that hand the browser its turn, the run's start and end under the canvas, and a small record
+// of the run (window.zelbarrovantine) that tests and measurements read.
+
+// The options of the page's address, read in this one place: `?seed=N` (0 <= N < 2^53) replays
+// the same random numbers in every run.
+function zbParseOptions(search) {
+  var params = new URLSearchParams(search);
+  var options = { seed: -1 };
+  var seed = params.get('seed');
+  if (seed !== null && /^\d{1,15}$/.test(seed)) options.seed = Number(seed);
+  return options;
+}
+
+(function () {
+  'use strict';
+  // A pause sleeps in the browser's timers until this close to its end, then yields to the
+  // browser in turns until the moment has come: timers alone wake up to a millisecond late.
+  var kYieldMillis = 1;
+  var kKeyLogLength = 256;
+  var kToneLogLength = 64;
+  var kPauseLogLength = 1 << 14;
+
+  var canvas = document.getElementById('canvas');
+  var box = document.getElementById('screen');
+  var below = document.getElementById('below');
+  var statusLine = document.getElementById('status');
+  var statusText = document.getElementById('status-text');
+  var playAgain = document.getElementById('play-again');
+  var fullscreenButton = document.getElementById('fullscreen');
+  var icon = document.getElementById('icon');
+
+  var options = zbParseOptions(window.location.search);
+  var display = ZbScreen(canvas, box, below);
+  var speaker = ZbSpeaker();
+  var inputWaiter = null;  // wakes the wait for a key early
+  var keyboard = ZbKeyboard({
+    gesture: function () { speaker.unlock(); },
+    input: function () { if (inputWaiter !== null) inputWaiter(); },
+    toggleFullscreen: function () { display.toggleFullscreen(); }
+  });
+
+  // What the run has done so far.
+  var record = {
+    state: 'loading',      // 'loading', 'running', 'ended'
+    exitCode: null,
+    runs: 0,
+    ticks: 0,               // pauses of this run: the tick being played
+    waits: 0,               // waits for a key in this run: the title, then each panel
+    waiting: false,         // whether the game is waiting for a key now
+    keys: [],               // the last queue entries the game received: {character, scanCode, kind}
+    tones: [],              // the last speaker changes: {at: game milliseconds, hz (0: off)}
+    titleShownAt: null,     // performance.now() when the first title of the page was put on the canvas
+    titlePaintedAt: null,   // ... and when the browser had painted it
+    pauseStarts: new Float64Array(kPauseLogLength),
+    // The periods of this run's last ticks, in milliseconds, from one pause's start to the next.
+    tickPeriods: function () {
+      var periods = [];
+      for (var i = Math.max(2, record.ticks - kPauseLogLength + 2); i <= record.ticks; i++) {
+        periods.push(record.pauseStarts[i % kPauseLogLength] - record.pauseStarts[(i - 1) % kPauseLogLength]);
+      }
+      return periods;
+    },
+    speaker: speaker,
+    options: options
+  };
+  window.zelbarrovantine = record;
+
+  var firstWait = true;
+  var yieldChannel = new MessageChannel();
+  var afterYield = null;
+  yieldChannel.port1.onmessage = function () {
+    var next = afterYield;
+    afterYield = null;
+    if (next !== null) next();
+  };
+
+  function blurAfterClick(button, action) {
+    button.addEventListener('click', function () {
+      button.blur();  // the keys go back to the game, not to the button
+      action();
+    });
+  }
+  blurAfterClick(fullscreenButton, function () { display.toggleFullscreen(); });
+  window.addEventListener('pointerdown', function () { speaker.unlock(); });
+
+  Module.zbPage = {
+    options: options,
+    openScreen: function () { return display.open(); },
+    showRect: function (pixels, x, y, width, height) { display.showRect(pixels, x, y, width, height); },
+    takeKey: function () {
+      var key = keyboard.take();
+      if (key >= 0) record.waiting = false;
+      return key;
+    },
+    noteKey: function (character, scanCode, kind) {
+      record.keys.push({ character: character, scanCode: scanCode,
+                         kind: ['queued', 'dropped', 'break'][kind] });
+      if (record.keys.length > kKeyLogLength) record.keys.shift();
+    },
+    setTone: function (millis, hz) {
+      record.tones.push({ at: millis, hz: hz });
+      if (record.tones.length > kToneLogLength) record.tones.shift();
+      speaker.setTone(millis, hz);
+    },
+    sleepUntil: function (start, deadline) {
+      record.pauseStarts[++record.ticks % kPauseLogLength] = start;
+      record.waiting = false;
+      return new Promise(function (resolve) {
+        function step() {
+          var remaining = deadline - performance.now();
+          if (remaining <= 0) {
+            resolve();
+          } else if (remaining > kYieldMillis + 1) {
+            setTimeout(step, remaining - kYieldMillis);
+          } else {
+            afterYield = step;
+            yieldChannel.port2.postMessage(null);
+          }
+        }
+        step();
+      });
+    },
+    waitForInput: function (maxMillis) {
+      if (!record.waiting) {
+        record.waiting = true;
+        record.waits++;
+      }
+      if (firstWait) {
+        // The first wait of a run is the title's: its frame is on the canvas now.
+        firstWait = false;
+        if (record.titleShownAt === null) {
+          record.titleShownAt = performance.now();
+          display.takeIcon(icon);
+          requestAnimationFrame(function () { record.titlePaintedAt = performance.now(); });
+        }
+      }
+      if (keyboard.pending()) return Promise.resolve();
+      return new Promise(function (resolve) {
+        var timer = setTimeout(wake, maxMillis);
+        function wake() {
+          clearTimeout(timer);
+          inputWaiter = null;
+          resolve();
+        }
+        inputWaiter = wake;
+      });
+    },
+    runStarted: function () {
+      record.state = 'running';
+      record.exitCode = null;
+      record.ticks = 0;
+      record.waits = 0;
+      record.waiting = false;
+      record.runs++;
+      firstWait = true;
+      statusLine.hidden = true;
+      display.fit();
+      keyboard.setActive(true);
+    },
+    runEnded: function (code) {
+      keyboard.setActive(false);
+      record.state = 'ended';
+      record.exitCode = code;
+      statusText.textContent = 'The game has ended with exit code ' + code + '.';
+      statusLine.hidden = false;
+      display.fit();
+      return new Promise(function (resolve) {
+        playAgain.onclick = function () {
+          playAgain.onclick = null;
+          playAgain.blur();
+          resolve();
+        };
+        playAgain.focus();
+      });
+    }
+  };
+
+  Module.onAbort = function (what) {
+    keyboard.setActive(false);
+    record.state = 'ended';
+    statusText.textContent = 'The game stopped: ' + what;
+    playAgain.hidden = true;
+    statusLine.hidden = false;
+  };
+})();
