@@ -1,0 +1,70 @@
+// The desktop's game controllers: SDL's game controller events, with hot-plugging, fed to the
+// host-neutral player assignment and key mapping (platform/Gamepads.h).
+// Supports:
+//  - every controller SDL knows a mapping for, those plugged in before the start included;
+//    plugging in and pulling out at any moment, a waiting third controller taking a freed player;
+//  - each button change and stick move read in the order SDL reports it, the keys it gives
+//    pushed into the console's queue at once, behind the keyboard's presses read before it;
+//  - SDL reads the controllers only when asked (Update), so waits stay asleep in the display's
+//    event wait; while a controller is connected a wait lasts at most kPollMillis;
+//  - input only while the window has the focus (SDL's default for a game in the background);
+//  - no controller, no input device, no joystick support at all: the keyboard alone.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "platform/Gamepads.h"
+
+namespace zb {
+
+class Console;
+
+class SdlControllers {
+ public:
+  // While a controller is connected, no wait is longer than this, so its input reaches the
+  // queue soon enough in the waits for a key; a tick's pause reads the controllers at its end.
+  static constexpr int kPollMillis = 20;
+
+  SdlControllers() = default;
+  ~SdlControllers() { Close(); }
+  SdlControllers(const SdlControllers&) = delete;
+  SdlControllers& operator=(const SdlControllers&) = delete;
+
+  // Starts SDL's game controller support; the controllers already plugged in arrive as events.
+  // False when it cannot start: the game is then played from the keyboard.
+  bool Open();
+  // Every controller closed and forgotten, SDL's game controller support stopped.
+  void Close();
+  bool IsOpen() const { return started_; }
+
+  // Reads the controllers: their changes and arrivals become SDL events. Cheap; call it before
+  // each look at the event queue.
+  void Update();
+  // How long a wait of `millis` may sleep for the controllers' sake.
+  int WaitLimit(int millis) const;
+  // A controller event: arrival, departure, button or axis. Keys go into `console` (if any).
+  // False for every other event.
+  bool HandleEvent(const SDL_Event& event, Console* console);
+
+  // For tests: SDL's instance id of the controller that steers `player`, if any.
+  std::optional<SDL_JoystickID> ControllerOf(PadPlayer player) const;
+
+ private:
+  struct Pad {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID id = -1;
+  };
+  void Add(int deviceIndex);
+  void Remove(SDL_JoystickID id);
+  void Change(SDL_JoystickID id, const PadState& state, Console* console);
+
+  std::array<Pad, Gamepads::kMaxControllers> pads_{};
+  Gamepads gamepads_;
+  bool started_ = false;
+};
+
+}  // namespace zb
