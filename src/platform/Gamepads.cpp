@@ -94,7 +94,7 @@ std::optional<PadPlayer> Gamepads::Connect(std::int32_t id, const PadState& now)
     free->stick = StickDirection(PadDirection::None, now.stickX, now.stickY);
     for (int player = 0; player < 2; ++player) {
       if (!PlayerTaken(player)) {
-        free->player = static_cast<std::int8_t>(player);
+        free->player = player;
         break;
       }
     }
@@ -114,7 +114,7 @@ void Gamepads::Disconnect(std::int32_t id) {
       longest = &slot;
   }
   // It keeps its state as the starting point: only what it presses from now on counts.
-  if (longest != nullptr) longest->player = static_cast<std::int8_t>(player);
+  if (longest != nullptr) longest->player = player;
 }
 
 PadKeys Gamepads::Update(std::int32_t id, const PadState& now) {

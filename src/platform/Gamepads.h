@@ -99,7 +99,7 @@ class Gamepads {
     bool used = false;
     std::int32_t id = 0;
     std::uint32_t arrival = 0;  // order of connection, for the longest-waiting controller
-    std::int8_t player = -1;    // PadPlayer, or -1 while waiting
+    int player = -1;            // PadPlayer, or -1 while waiting
     PadState state;
     PadDirection stick = PadDirection::None;
   };

@@ -68,8 +68,15 @@ void SdlControllers::Update() {
   if (started_) SDL_GameControllerUpdate();
 }
 
-int SdlControllers::WaitLimit(int millis) const {
-  return gamepads_.Connected() > 0 ? std::min(millis, kPollMillis) : millis;
+bool SdlControllers::WaitEvent(SDL_Event& event, int millis) {
+  const std::uint32_t start = SDL_GetTicks();
+  for (;;) {
+    const int left = millis - static_cast<int>(SDL_GetTicks() - start);
+    if (left <= 0) return false;
+    const int slice = gamepads_.Connected() > 0 ? std::min(left, kPollMillis) : left;
+    if (SDL_WaitEventTimeout(&event, slice) != 0) return true;
+    Update();
+  }
 }
 
 std::optional<SDL_JoystickID> SdlControllers::ControllerOf(PadPlayer player) const {

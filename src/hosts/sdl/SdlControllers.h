@@ -6,7 +6,7 @@
 //  - each button change and stick move read in the order SDL reports it, the keys it gives
 //    pushed into the console's queue at once, behind the keyboard's presses read before it;
 //  - SDL reads the controllers only when asked (Update), so waits stay asleep in the display's
-//    event wait; while a controller is connected a wait lasts at most kPollMillis;
+//    event wait, waking every kPollMillis to read them only while one is connected;
 //  - input only while the window has the focus (SDL's default for a game in the background);
 //  - no controller, no input device, no joystick support at all: the keyboard alone.
 #pragma once
@@ -25,9 +25,10 @@ class Console;
 
 class SdlControllers {
  public:
-  // While a controller is connected, no wait is longer than this, so its input reaches the
-  // queue soon enough in the waits for a key; a tick's pause reads the controllers at its end.
-  static constexpr int kPollMillis = 20;
+  // While a controller is connected, the waits for a key wake this often to read it: a press
+  // reaches the queue within this time, and fewer wake-ups keep those waits cheap. A tick's pause
+  // is shorter and reads the controllers at its end, so a press during play steers in that tick.
+  static constexpr int kPollMillis = 25;
 
   SdlControllers() = default;
   ~SdlControllers() { Close(); }
@@ -44,8 +45,9 @@ class SdlControllers {
   // Reads the controllers: their changes and arrivals become SDL events. Cheap; call it before
   // each look at the event queue.
   void Update();
-  // How long a wait of `millis` may sleep for the controllers' sake.
-  int WaitLimit(int millis) const;
+  // SDL's event wait, at most `millis`, reading the controllers meanwhile (their changes are
+  // events too): true with the first event in `event`, false when the time is up.
+  bool WaitEvent(SDL_Event& event, int millis);
   // A controller event: arrival, departure, button or axis. Keys go into `console` (if any).
   // False for every other event.
   bool HandleEvent(const SDL_Event& event, Console* console);

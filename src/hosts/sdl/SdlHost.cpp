@@ -161,12 +161,11 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
 void SdlHost::HandleEvents(bool waitFirst, int waitMillis) {
   // One pump of the display connection per call: each pump costs a round of reads on it.
   SDL_Event event;
-  // The controllers' changes since the last look join the queue first; while one is connected,
-  // no wait sleeps so long that its presses would be late.
+  // The controllers' changes since the last look join the queue first (SDL reads them only when
+  // asked), and the wait reads them as it goes.
   parts_->controllers.Update();
-  waitMillis = parts_->controllers.WaitLimit(waitMillis);
   if (waitFirst && parts_->window.IsOpen()) {
-    if (SDL_WaitEventTimeout(&event, waitMillis) != 0) HandleEvent(event);
+    if (parts_->controllers.WaitEvent(event, waitMillis)) HandleEvent(event);
   } else {
     if (waitFirst) SDL_Delay(static_cast<std::uint32_t>(waitMillis));  // no window to wake us
     // A wait that has just timed out found the connection empty: no need to look again at once.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "hosts/sdl/SdlHost.h"
@@ -229,6 +230,24 @@ TEST_F(SdlControllersTest, ControllersComeAndGoAndNothingStaysHeld) {
   third.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
   Read();
   EXPECT_EQ(Drain(), (Codes{'d', 0, 77}));
+}
+
+// Presses A the third time SDL reads the controller: in the middle of the host's wait.
+void PressALate(void* data) {
+  auto& reads = *static_cast<std::pair<VirtualPad*, int>*>(data);
+  if (reads.first != nullptr && ++reads.second == 3) reads.first->Button(SDL_CONTROLLER_BUTTON_A, true);
+}
+
+TEST_F(SdlControllersTest, AWaitForAKeyReadsTheControllersAsItWaits) {
+  std::pair<VirtualPad*, int> reads{nullptr, 0};
+  VirtualPad red(PressALate, &reads);
+  Read();
+  reads.first = &red;
+  const std::int64_t start = host.NowMicros();
+  host.WaitForInput(2000000);
+  EXPECT_LT(host.NowMicros() - start, 1000000);  // woken by the press, not by the time
+  EXPECT_EQ(Drain(), Codes{' '});
+  reads.first = nullptr;
 }
 
 TEST_F(SdlControllersTest, ControllersPluggedInBeforeTheWindowOpensAndLetGoWhenItCloses) {
