@@ -25,10 +25,11 @@ class Console;
 
 class SdlControllers {
  public:
-  // While a controller is connected, the waits for a key wake this often to read it: a press
-  // reaches the queue within this time, and fewer wake-ups keep those waits cheap. A tick's pause
-  // is shorter and reads the controllers at its end, so a press during play steers in that tick.
-  static constexpr int kPollMillis = 25;
+  // While a controller is connected, a wait wakes at least this often to read it, so a press at
+  // the title or a panel is taken within this time; the console's waits for a key wake as often
+  // anyway, so this costs nothing more. A tick's pause is shorter and reads the controllers at
+  // its end, so a press during play steers in that tick, as a key would.
+  static constexpr int kPollMillis = 50;
 
   SdlControllers() = default;
   ~SdlControllers() { Close(); }
