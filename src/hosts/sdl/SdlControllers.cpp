@@ -3,6 +3,7 @@
 #include "hosts/sdl/SdlControllers.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "hosts/sdl/SdlQuiet.h"
 #include "platform/Console.h"
@@ -77,10 +78,6 @@ bool SdlControllers::WaitEvent(SDL_Event& event, int millis) {
     if (SDL_WaitEventTimeout(&event, slice) != 0) return true;
     Update();
   }
-}
-
-std::optional<SDL_JoystickID> SdlControllers::ControllerOf(PadPlayer player) const {
-  return gamepads_.ControllerOf(player);
 }
 
 void SdlControllers::Add(int deviceIndex) {

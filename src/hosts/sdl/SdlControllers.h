@@ -6,7 +6,7 @@
 //  - each button change and stick move read in the order SDL reports it, the keys it gives
 //    pushed into the console's queue at once, behind the keyboard's presses read before it;
 //  - SDL reads the controllers only when asked (Update), so waits stay asleep in the display's
-//    event wait, waking every kPollMillis to read them only while one is connected;
+//    event wait, waking at least every kPollMillis while one is connected;
 //  - input only while the window has the focus (SDL's default for a game in the background);
 //  - no controller, no input device, no joystick support at all: the keyboard alone.
 #pragma once
@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "platform/Gamepads.h"
 
@@ -52,9 +51,6 @@ class SdlControllers {
   // A controller event: arrival, departure, button or axis. Keys go into `console` (if any).
   // False for every other event.
   bool HandleEvent(const SDL_Event& event, Console* console);
-
-  // For tests: SDL's instance id of the controller that steers `player`, if any.
-  std::optional<SDL_JoystickID> ControllerOf(PadPlayer player) const;
 
  private:
   struct Pad {
