@@ -3,12 +3,16 @@
 //                             prints each pause's length in microseconds, one a line;
 //   pace_probe game           plays the real game in the real window and, when it ends, prints
 //                             "first-frame <unix micros>" (the title shown) and every tick's
-//                             period in microseconds, one a line.
+//                             period in microseconds, one a line;
+//   pace_probe game pads      the same with two game controllers plugged in (SDL's virtual
+//                             joysticks), for what connected controllers cost in the waits.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <vector>
+
+#include <SDL.h>
 
 #include "game/Game.h"
 #include "game/GameState.h"
@@ -40,11 +44,27 @@ class TimingHost : public zb::SdlHost {
   std::int64_t firstFrameWall = 0;
 };
 
+// Plugs in a controller that nobody touches; it stays until the program ends.
+void PlugInController() {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "pace probe pad";
+  SDL_JoystickAttachVirtualEx(&desc);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool game = argc > 1 && std::strcmp(argv[1], "game") == 0;
+  const bool pads = game && argc > 2 && std::strcmp(argv[2], "pads") == 0;
   TimingHost host;
+  if (pads && SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+    PlugInController();
+    PlugInController();
+  }
   host.tickStarts.reserve(200000);
   int code = 0;
   {

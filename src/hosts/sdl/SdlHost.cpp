@@ -13,6 +13,7 @@
 #include "platform/Console.h"
 #include "platform/Platform.h"
 #include "hosts/sdl/SdlAudio.h"
+#include "hosts/sdl/SdlControllers.h"
 #include "hosts/sdl/SdlKeys.h"
 #include "hosts/sdl/SdlVideo.h"
 #include "platform/Surface.h"
@@ -51,6 +52,7 @@ struct SdlHost::Parts {
   SdlWindow window;
   SpeakerOutput speaker;
   KeyboardTracker keys;
+  SdlControllers controllers;
   std::int64_t lastShown = 0;
   std::int64_t lastPumped = 0;  // when the display connection was last found empty
 #ifdef ZB_POSIX
@@ -81,6 +83,7 @@ SdlHost::SdlHost() : parts_(std::make_unique<Parts>()) {
 
 SdlHost::~SdlHost() {
   parts_->speaker.Close();
+  parts_->controllers.Close();
   parts_->window.Close();
   SDL_Quit();
 #ifdef ZB_POSIX
@@ -98,10 +101,13 @@ bool SdlHost::OpenScreen() {
   parts_->lastShown = NowMicros();
   // Without a sound device the game plays on in silence.
   if (!parts_->speaker.IsOpen()) parts_->speaker.Open();
+  // Without controller support the game is played from the keyboard.
+  parts_->controllers.Open();
   return true;
 }
 
 void SdlHost::CloseScreen() {
+  parts_->controllers.Close();
   parts_->window.Close();
   parts_->keys.ReleaseAll();
 }
@@ -147,6 +153,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       parts_->keys.KeyUp(event.key.keysym.scancode);
       break;
     default:
+      parts_->controllers.HandleEvent(event, console_);
       break;
   }
 }
@@ -154,8 +161,11 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
 void SdlHost::HandleEvents(bool waitFirst, int waitMillis) {
   // One pump of the display connection per call: each pump costs a round of reads on it.
   SDL_Event event;
+  // The controllers' changes since the last look join the queue first (SDL reads them only when
+  // asked), and the wait reads them as it goes.
+  parts_->controllers.Update();
   if (waitFirst && parts_->window.IsOpen()) {
-    if (SDL_WaitEventTimeout(&event, waitMillis) != 0) HandleEvent(event);
+    if (parts_->controllers.WaitEvent(event, waitMillis)) HandleEvent(event);
   } else {
     if (waitFirst) SDL_Delay(static_cast<std::uint32_t>(waitMillis));  // no window to wake us
     // A wait that has just timed out found the connection empty: no need to look again at once.

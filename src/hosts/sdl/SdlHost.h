@@ -4,6 +4,8 @@
 //    the frame shown only when it changed, never waiting for the display's refresh;
 //  - the keyboard (see SdlKeys.h) as a DOS PC with a US keyboard gives it, every press queued in
 //    the order the desktop delivered it, nothing held after the window loses the focus;
+//  - game controllers (see SdlControllers.h), plugged in and out at any time: the first steers
+//    Red, the second Green, each giving the keys its player's keyboard keys would;
 //  - Ctrl-Break from the window (Ctrl+Pause) and from the terminal (SIGINT): exit code 255 at the
 //    game's next key read; closing the window or SIGTERM: a clean end with exit code 0;
 //  - pauses exact to a fraction of a millisecond by the monotonic clock, sleeping, not spinning,

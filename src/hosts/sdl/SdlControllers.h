@@ -1,0 +1,69 @@
+// The desktop's game controllers: SDL's game controller events, with hot-plugging, fed to the
+// host-neutral player assignment and key mapping (platform/Gamepads.h).
+// Supports:
+//  - every controller SDL knows a mapping for, those plugged in before the start included;
+//    plugging in and pulling out at any moment, a waiting third controller taking a freed player;
+//  - each button change and stick move read in the order SDL reports it, the keys it gives
+//    pushed into the console's queue at once, behind the keyboard's presses read before it;
+//  - SDL reads the controllers only when asked (Update), so waits stay asleep in the display's
+//    event wait, waking at least every kPollMillis while one is connected;
+//  - input only while the window has the focus (SDL's default for a game in the background);
+//  - no controller, no input device, no joystick support at all: the keyboard alone.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+
+#include "platform/Gamepads.h"
+
+namespace zb {
+
+class Console;
+
+class SdlControllers {
+ public:
+  // While a controller is connected, a wait wakes at least this often to read it, so a press at
+  // the title or a panel is taken within this time; the console's waits for a key wake as often
+  // anyway, so this costs nothing more. A tick's pause is shorter and reads the controllers at
+  // its end, so a press during play steers in that tick, as a key would.
+  static constexpr int kPollMillis = 50;
+
+  SdlControllers() = default;
+  ~SdlControllers() { Close(); }
+  SdlControllers(const SdlControllers&) = delete;
+  SdlControllers& operator=(const SdlControllers&) = delete;
+
+  // Starts SDL's game controller support; the controllers already plugged in arrive as events.
+  // False when it cannot start: the game is then played from the keyboard.
+  bool Open();
+  // Every controller closed and forgotten, SDL's game controller support stopped.
+  void Close();
+  bool IsOpen() const { return started_; }
+
+  // Reads the controllers: their changes and arrivals become SDL events. Cheap; call it before
+  // each look at the event queue.
+  void Update();
+  // SDL's event wait, at most `millis`, reading the controllers meanwhile (their changes are
+  // events too): true with the first event in `event`, false when the time is up.
+  bool WaitEvent(SDL_Event& event, int millis);
+  // A controller event: arrival, departure, button or axis. Keys go into `console` (if any).
+  // False for every other event.
+  bool HandleEvent(const SDL_Event& event, Console* console);
+
+ private:
+  struct Pad {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID id = -1;
+  };
+  void Add(int deviceIndex);
+  void Remove(SDL_JoystickID id);
+  void Change(SDL_JoystickID id, const PadState& state, Console* console);
+
+  std::array<Pad, Gamepads::kMaxControllers> pads_{};
+  Gamepads gamepads_;
+  bool started_ = false;
+};
+
+}  // namespace zb
