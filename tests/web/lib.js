@@ -60,9 +60,11 @@ function outputs(server) {
   ];
 }
 
-// Opens `url` in a fresh context and waits for the title to be on the canvas.
-async function openGame(browser, url, viewport = { width: 1400, height: 1100 }) {
+// Opens `url` in a fresh context and waits for the title to be on the canvas; `initScript` (a
+// function, such as scriptedGamepads) runs in the page before the page's own scripts.
+async function openGame(browser, url, viewport = { width: 1400, height: 1100 }, initScript = null) {
   const context = await browser.newContext({ viewport });
+  if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -144,10 +146,61 @@ function readIndexedPng(file) {
   return { width, height, rgb };
 }
 
+// Scripted game controllers in place of the browser's, for page.addInitScript: window.zbTestPads
+// plugs one in (a gamepadconnected event; the first free slot of four, as browsers number them),
+// sets what it holds and pulls it out (gamepaddisconnected); navigator.getGamepads gives them as
+// a browser does, each a snapshot with 17 buttons and 4 axes in the standard layout unless
+// another mapping is asked for. zbTestPads.calls counts the page's calls of getGamepads.
+function scriptedGamepads() {
+  const slots = [null, null, null, null];
+  const snapshot = (pad) => ({
+    id: pad.id, index: pad.index, connected: pad.connected, mapping: pad.mapping, timestamp: pad.timestamp,
+    buttons: pad.buttons.map((down) => ({ pressed: down, touched: down, value: down ? 1 : 0 })),
+    axes: pad.axes.slice(),
+  });
+  const fire = (type, pad) => {
+    const event = new Event(type);
+    Object.defineProperty(event, 'gamepad', { value: snapshot(pad) });
+    window.dispatchEvent(event);
+  };
+  const pads = {
+    calls: 0,
+    plug(id, mapping = 'standard') {
+      const index = slots.indexOf(null);
+      slots[index] = { id, index, connected: true, mapping, timestamp: performance.now(),
+                       buttons: new Array(17).fill(false), axes: [0, 0, 0, 0] };
+      fire('gamepadconnected', slots[index]);
+      return index;
+    },
+    // `buttons`: the standard layout's numbers held down; `x`, `y`: the left stick from -32768
+    // to 32767 (32767 is the browser's 1); `axes`: all four axes as the browser gives them.
+    set(index, { buttons = [], x = 0, y = 0, axes = null } = {}) {
+      const pad = slots[index];
+      pad.buttons = pad.buttons.map((_, b) => buttons.includes(b));
+      pad.axes = axes ? axes.slice() : [Math.max(-1, x / 32767), Math.max(-1, y / 32767), 0, 0];
+      pad.timestamp = performance.now();
+    },
+    unplug(index) {
+      const pad = slots[index];
+      slots[index] = null;
+      pad.connected = false;
+      fire('gamepaddisconnected', pad);
+    },
+  };
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {
+    configurable: true,
+    value: () => {
+      pads.calls++;
+      return slots.map((pad) => pad && snapshot(pad));
+    },
+  });
+  window.zbTestPads = pads;
+}
+
 // Waits until `predicate` (run in the page with `arg`) holds, polling every few milliseconds.
 async function until(page, predicate, arg, timeout = 10000) {
   await page.waitForFunction(predicate, arg, { timeout, polling: 5 });
 }
 
 module.exports = { ROOT, BUILD, chromiumPath, launchBrowser, startServer, outputs, openGame, canvasRgb,
-                   canvasPixel, readIndexedPng, until };
+                   canvasPixel, readIndexedPng, scriptedGamepads, until };

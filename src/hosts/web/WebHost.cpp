@@ -19,8 +19,10 @@ namespace {
 // otherwise show a half-drawn one.
 constexpr std::int64_t kPollShowMicros = 50000;
 // A wait for a key sleeps this long when no input comes, however short a wait the console asks
-// for: in the page every key wakes the wait at once, nothing else can change what the game waits
-// for, and every needless wake-up costs the browser more than the page would spend otherwise.
+// for: in the page every key wakes the wait at once (and a game controller's change within the
+// page's look at the controllers, every 50 ms while one is connected), nothing else can change
+// what the game waits for, and every needless wake-up costs the browser more than the page
+// would spend otherwise.
 constexpr std::int64_t kIdleWaitMicros = 1000000;
 
 // The bits of a key's modifiers as the page packs them above the key position.
@@ -48,8 +50,10 @@ EM_ASYNC_JS(void, zbSleepUntil, (double startMillis, double deadlineMillis),
             { await Module.zbPage.sleepUntil(startMillis, deadlineMillis); });
 // Sleeps until a key arrives or `maxMillis` have passed.
 EM_ASYNC_JS(void, zbWaitForInput, (double maxMillis), { await Module.zbPage.waitForInput(maxMillis); });
-// Shows the end of the run and sleeps until the player asks to play again.
-EM_ASYNC_JS(void, zbRunEnded, (int code), { await Module.zbPage.runEnded(code); });
+// Shows the end of the run.
+EM_JS(void, zbRunEnded, (int code), { Module.zbPage.runEnded(code); });
+// Sleeps until the player asks to play again (0) or a game controller comes or goes (1).
+EM_ASYNC_JS(int, zbWaitToPlayAgain, (), { return await Module.zbPage.waitToPlayAgain(); });
 
 constexpr int kNoteQueued = 0, kNoteDropped = 1, kNoteBreak = 2;
 
@@ -74,6 +78,8 @@ void WebHost::EndRun(int code) {
   ShowFrame();
   screenOpen_ = false;
   zbRunEnded(code);
+  // The page's line follows the controllers meanwhile; what they press is no run's.
+  while (zbWaitToPlayAgain() != 0) gamepads_.Read();
 }
 
 bool WebHost::OpenScreen() {
@@ -101,7 +107,7 @@ void WebHost::ShowFrame() {
   if (!rect.Empty()) zbShowRect(frame_.Bytes(), rect.x, rect.y, rect.width, rect.height);
 }
 
-void WebHost::CollectInput() {
+void WebHost::CollectInput(bool withGamepads) {
   if (console_ == nullptr) return;
   // Other input sources (gamepads, players of the program's own) belong here too, beside the
   // keyboard: each pause and each wait comes through this one place.
@@ -124,6 +130,12 @@ void WebHost::CollectInput() {
     }
     // Alt+Enter toggles fullscreen in the page itself, which needs the key event to allow it.
   }
+  if (withGamepads) {
+    for (const KeyPress key : gamepads_.Read()) {
+      const bool queued = console_->PushKey(key);
+      zbNoteKey(key.character, key.scanCode, queued ? kNoteQueued : kNoteDropped);
+    }
+  }
 }
 
 void WebHost::Poll() {
@@ -136,15 +148,15 @@ void WebHost::SleepUntil(std::int64_t deadline) {
   // The frame that the last tick drew goes on the canvas at the start of the pause.
   ShowFrame();
   zbSleepUntil(static_cast<double>(start) / 1000.0, static_cast<double>(deadline) / 1000.0);
-  CollectInput();
+  CollectInput(true);
 }
 
 void WebHost::WaitForInput(std::int64_t maxMicros) {
   ShowFrame();
-  CollectInput();
+  CollectInput(true);
   if (console_ != nullptr && (console_->QueuedKeys() > 0 || console_->BreakPending())) return;
   zbWaitForInput(static_cast<double>(std::max(maxMicros, kIdleWaitMicros)) / 1000.0);
-  CollectInput();
+  CollectInput(true);
 }
 
 void WebHost::SetTone(int hz) {

@@ -7,9 +7,11 @@
 //  - the keyboard by physical key (KeyboardEvent.code), through the PC key table that the desktop
 //    host shares, every press queued in the order the page received it; Ctrl+Pause is
 //    Ctrl-Break; losing the focus releases every held modifier;
+//  - game controllers through the Gamepad API (see WebGamepads.h), read at the end of every
+//    pause and in the waits for a key, their presses queued behind the keys read with them;
 //  - pauses that sleep in the browser's timers, then yield briefly until the exact moment;
 //    the waits for a key sleep until a key arrives (waking once a second otherwise, not at the
-//    console's shorter bound: see WaitForInput in WebHost.cpp);
+//    console's shorter bound: see WaitForInput in WebHost.cpp), or a controller changes;
 //  - the speaker as a WebAudio square wave, each tone switched on and off at the audio moments
 //    that match the game's clock, so a click lasts as long as the game had it on;
 //  - the end of the program: the canvas stays as it was, the page shows the exit code and offers
@@ -22,6 +24,7 @@
 #include <optional>
 
 #include "hosts/web/WebFrame.h"
+#include "hosts/web/WebGamepads.h"
 #include "platform/Host.h"
 
 namespace zb {
@@ -58,12 +61,14 @@ class WebHost : public Host {
 
  private:
   // Takes the keys that the page has collected into the console's queue. The one place where
-  // input reaches the game; every pause and every wait comes through here.
-  void CollectInput();
+  // input reaches the game; every pause and every wait comes through here. The controllers are
+  // read too when `withGamepads` (the pauses' ends and the waits), not in the polls within a tick.
+  void CollectInput(bool withGamepads = false);
   void ShowFrame();
 
   WebOptions options_;
   WebFrame frame_;
+  WebGamepads gamepads_;
   bool screenOpen_ = false;
   std::int64_t lastShown_ = 0;
   int lastHz_ = 0;

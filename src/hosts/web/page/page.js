@@ -20,6 +20,9 @@ function zbParseOptions(search) {
   var kKeyLogLength = 256;
   var kToneLogLength = 64;
   var kPauseLogLength = 1 << 14;
+  // While a game controller is connected, a wait for a key looks at the controllers this often,
+  // and hands the game its turn when one has changed.
+  var kGamepadLookMillis = 50;
 
   var canvas = document.getElementById('canvas');
   var box = document.getElementById('screen');
@@ -29,16 +32,32 @@ function zbParseOptions(search) {
   var playAgain = document.getElementById('play-again');
   var fullscreenButton = document.getElementById('fullscreen');
   var icon = document.getElementById('icon');
+  var gamepadLine = document.getElementById('gamepads');
 
   var options = zbParseOptions(window.location.search);
   var display = ZbScreen(canvas, box, below);
   var speaker = ZbSpeaker();
   var inputWaiter = null;  // wakes the wait for a key early
+  var endWaiter = null;    // wakes the wait for "Play again" when a controller comes or goes
   var keyboard = ZbKeyboard({
     gesture: function () { speaker.unlock(); },
     input: function () { if (inputWaiter !== null) inputWaiter(); },
     toggleFullscreen: function () { display.toggleFullscreen(); }
   });
+  var gamepadPlayers = [-1, -1];  // the controllers of Red and Green, as the game gave them
+  var gamepads = ZbGamepads({
+    change: function () {
+      // The line at once for what the game does not read (a layout it cannot use, one gone);
+      // the game's side says it again as soon as it has read the controllers.
+      showGamepads();
+      if (inputWaiter !== null) inputWaiter();
+      if (endWaiter !== null) endWaiter();
+    }
+  });
+  function showGamepads() {
+    gamepadLine.textContent = gamepads.describe(gamepadPlayers[0], gamepadPlayers[1]);
+  }
+  showGamepads();
 
   // What the run has done so far.
   var record = {
@@ -49,6 +68,7 @@ function zbParseOptions(search) {
     waits: 0,               // waits for a key in this run: the title, then each panel
     waiting: false,         // whether the game is waiting for a key now
     keys: [],               // the last queue entries the game received: {character, scanCode, kind}
+    gamepadReads: 0,        // how often the game has read the controllers: each pause's end, each wait
     tones: [],              // the last speaker changes: {at: game milliseconds, hz (0: off)}
     titleShownAt: null,     // performance.now() when the first title of the page was put on the canvas
     titlePaintedAt: null,   // ... and when the browser had painted it
@@ -94,9 +114,18 @@ function zbParseOptions(search) {
       return key;
     },
     noteKey: function (character, scanCode, kind) {
+      record.waiting = false;
       record.keys.push({ character: character, scanCode: scanCode,
                          kind: ['queued', 'dropped', 'break'][kind] });
       if (record.keys.length > kKeyLogLength) record.keys.shift();
+    },
+    readGamepads: function (out, max) {
+      record.gamepadReads++;
+      return gamepads.read(out, max);
+    },
+    showGamepads: function (red, green) {
+      gamepadPlayers = [red, green];
+      showGamepads();
     },
     setTone: function (millis, hz) {
       record.tones.push({ at: millis, hz: hz });
@@ -138,8 +167,14 @@ function zbParseOptions(search) {
       if (keyboard.pending()) return Promise.resolve();
       return new Promise(function (resolve) {
         var timer = setTimeout(wake, maxMillis);
+        // Controllers have no events for their buttons: they are looked at, only while one is
+        // connected (one that arrives wakes the wait, and the next wait looks).
+        var looking = gamepads.active() ? setInterval(function () {
+          if (gamepads.changed()) wake();
+        }, kGamepadLookMillis) : null;
         function wake() {
           clearTimeout(timer);
+          if (looking !== null) clearInterval(looking);
           inputWaiter = null;
           resolve();
         }
@@ -165,13 +200,22 @@ function zbParseOptions(search) {
       statusText.textContent = 'The game has ended with exit code ' + code + '.';
       statusLine.hidden = false;
       display.fit();
+      playAgain.focus();
+    },
+    // Resolves with 0 when the player asks to play again, with 1 when a game controller comes or
+    // goes first (the game's side reads them and waits again).
+    waitToPlayAgain: function () {
       return new Promise(function (resolve) {
-        playAgain.onclick = function () {
+        function done(why) {
           playAgain.onclick = null;
+          endWaiter = null;
+          resolve(why);
+        }
+        playAgain.onclick = function () {
           playAgain.blur();
-          resolve();
+          done(0);
         };
-        playAgain.focus();
+        endWaiter = function () { done(1); };
       });
     }
   };
