@@ -2,7 +2,8 @@
 // Measures the web version in Debian's headless Chromium: the bytes of the page compressed, the
 // time from loading to the title on the canvas, the tick period measured inside the page, and
 // the CPU of the whole browser (every process of it) while it shows an idle page, the title and a
-// round in play, all in one run of the browser.
+// round in play, without game controllers and with two scripted ones connected, all in one run
+// of the browser.
 //
 //   bench/measure_web.js [BUILD_DIR]     (default build/web; bench/run_web builds it first)
 'use strict';
@@ -23,6 +24,8 @@ const ROUNDS = 3;
 // With these random numbers no bag turns up in the first rounds: each ends when both riders,
 // left alone, crash into the far wall, 149 ticks after it begins.
 const SEED = 2;
+// How long the page listens for game controllers after the last sign of a player.
+const LISTEN_MILLIS = 60000;
 const IDLE_PAGE = 'data:text/html,<!doctype html><title>idle</title><body style="background:#000">';
 
 function percentile(values, p) {
@@ -126,9 +129,13 @@ async function main() {
 
     // The title's wait, then rounds in play, each left alone until both riders crash.
     const page = await lib.openGame(browser, server.url + `?seed=${SEED}`, viewport);
+    const opened = Date.now();
     // The browser goes on compiling the program's code in the background for a while after the
     // load: let it finish first.
     await new Promise((resolve) => setTimeout(resolve, 6000));
+    // In the first minute the page listens for game controllers, later no longer (none is there).
+    const titleListeningCpu = await cpuShare(8);
+    await new Promise((resolve) => setTimeout(resolve, Math.max(0, opened + LISTEN_MILLIS + 1000 - Date.now())));
     const titleCpu = await cpuShare(8);
     await page.keyboard.press('Space');
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -147,6 +154,24 @@ async function main() {
     const periods = (await page.evaluate(() => window.zelbarrovantine.tickPeriods())).slice(1).filter((p) => p < 100);
     const version = browser.version();
     await page.context().close();
+
+    // The same with two game controllers connected (scripted: the browser has none of its own),
+    // which the waits look at every 50 ms and every pause reads.
+    const padPage = await lib.openGame(browser, server.url + `?seed=${SEED}`, viewport, lib.scriptedGamepads);
+    await padPage.evaluate(() => {
+      window.zbTestPads.plug('Red pad');
+      window.zbTestPads.plug('Green pad');
+    });
+    await new Promise((resolve) => setTimeout(resolve, 6000));
+    const padTitleCpu = await cpuShare(8);
+    await padPage.keyboard.press('Space');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const padPlayCpu = await cpuShare(2);
+    await padPage.waitForFunction(() => window.zelbarrovantine.waiting && window.zelbarrovantine.waits >= 2,
+                                  null, { timeout: 10000 });
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const padPanelCpu = await cpuShare(5);
+    await padPage.context().close();
 
     // Loading to the title, again and again, each in a fresh context.
     const loads = [];
@@ -177,8 +202,11 @@ async function main() {
                 `${percentile(periods, 0.99).toFixed(2)} ms, max ${Math.max(...periods).toFixed(2)} ms (${periods.length} ticks)`);
     console.log(`browser CPU, idle page:      ${idleCpu.toFixed(2)}% of one core before the game, ` +
                 `${idleCpuAfter.toFixed(2)}% after it`);
-    console.log(`browser CPU, title waiting:  ${titleCpu.toFixed(2)}% of one core`);
+    console.log(`browser CPU, title waiting:  ${titleCpu.toFixed(2)}% of one core (in the first minute, ` +
+                `listening for game controllers: ${titleListeningCpu.toFixed(2)}%)`);
     console.log(`browser CPU, round in play:  ${playCpu.toFixed(2)}% of one core`);
+    console.log(`browser CPU, two controllers connected: title ${padTitleCpu.toFixed(2)}%, round in play ` +
+                `${padPlayCpu.toFixed(2)}%, panel ${padPanelCpu.toFixed(2)}% of one core`);
     console.log(`browser CPU, a page with only a 15 ms timer: ${timerCpu.toFixed(2)}% of one core`);
   } finally {
     await browser.close();

@@ -133,12 +133,12 @@ for (const output of [0, 1]) {
       const red = await plug(page, 'Red pad');
       const green = await plug(page, 'Green pad');
       await startRound(page);
-      await hold(page, red, { buttons: [LEFT] });
+      await hold(page, red, { buttons: [RIGHT] });  // away from Green's trail, for ticks to come
       // Twenty-five reads, the stick trembling a little as a thumb holds it up.
       for (let i = 0; i < 25; i++) {
         await hold(page, green, { x: i % 2 === 0 ? 3000 : -2500, y: i % 3 === 0 ? -30000 : -32768 });
       }
-      assert.deepEqual(await drain(page), [0, 75, c('w')]);
+      assert.deepEqual(await drain(page), [0, 77, c('w')]);
       const ticks = await page.evaluate(() => window.zelbarrovantine.ticks);
       await lib.until(page, (t) => window.zelbarrovantine.ticks >= t + 10, ticks);
       assert.deepEqual(await drain(page), []);
@@ -271,8 +271,11 @@ for (const output of [0, 1]) {
 
     test('a wait for a key reads the controllers only while one is connected, and a press ends it at once', async () => {
       const page = await openWithPads(urlOf());
+      // Once, as the page starts listening, for those the browser has shown it already; then never
+      // while none is connected.
+      assert.equal(await page.evaluate(() => window.zbTestPads.calls), 1);
       await page.waitForTimeout(300);
-      assert.equal(await page.evaluate(() => window.zbTestPads.calls), 0, 'no controller: never asked');
+      assert.equal(await page.evaluate(() => window.zbTestPads.calls), 1, 'no controller: not asked');
       const red = await plug(page, 'Red pad');
       // Connected: the title's wait looks at it every 50 ms, the game reading only changes.
       const before = await page.evaluate(() => [window.zbTestPads.calls, window.zelbarrovantine.gamepadReads]);
@@ -297,6 +300,51 @@ for (const output of [0, 1]) {
       const startedAt = await page.evaluate(() => window.zelbarrovantine.pauseStarts[1]);
       assert.ok(startedAt - pressedAt < 100, `the round began ${(startedAt - pressedAt).toFixed(0)} ms after the press`);
       assert.deepEqual(await drain(page), [32]);
+      await page.context().close();
+    });
+
+    test('with no controller and nobody at the page the browser is not asked to look; a move of the mouse asks again', async () => {
+      // The page listens for a second after the last sign of a player instead of a minute.
+      const init = `${lib.scriptedGamepads}; scriptedGamepads(); (${() => {
+        window.zbGamepadListenMillis = 1000;
+        const listeners = new Set();
+        const add = window.addEventListener, remove = window.removeEventListener;
+        window.addEventListener = function (type, listener, ...rest) {
+          if (type === 'gamepadconnected') listeners.add(listener);
+          return add.call(this, type, listener, ...rest);
+        };
+        window.removeEventListener = function (type, listener, ...rest) {
+          if (type === 'gamepadconnected') listeners.delete(listener);
+          return remove.call(this, type, listener, ...rest);
+        };
+        window.gamepadListeners = () => listeners.size;
+      }})();`;
+      const page = await lib.openGame(browser, urlOf(), undefined, init);
+      assert.equal(await page.evaluate(() => window.gamepadListeners()), 1, 'listening once the page opens');
+      await lineSays(page, 'Game controllers: press a button on one to use it');
+      await lib.until(page, () => window.gamepadListeners() === 0, null, 3000);
+      await lineSays(page, 'Game controllers: move the mouse or click to look for them again');
+      // A controller the browser shows meanwhile is found when the page looks again.
+      const red = await page.evaluate(() => window.zbTestPads.plug('Red pad'));
+      await page.waitForTimeout(100);
+      await lineSays(page, 'Game controllers: move the mouse or click to look for them again');
+      await page.mouse.move(200, 200);
+      await lineSays(page, 'Red: Red pad \u00b7 Green: keyboard');
+      // While one is connected the page goes on listening, and the controller plays.
+      await page.waitForTimeout(1500);
+      assert.equal(await page.evaluate(() => window.gamepadListeners()), 1);
+      await tap(page, red, A);
+      await lib.until(page, () => window.zelbarrovantine.ticks >= 1);
+      assert.deepEqual(await drain(page), [32]);
+      // A round played is a sign of players: listening goes on through it, and stops a second
+      // after the round has ended with the controller gone.
+      await unplug(page, red);
+      await page.waitForTimeout(1200);
+      assert.equal(await page.evaluate(() => window.gamepadListeners()), 1, 'listening in play');
+      await lib.until(page, () => window.zelbarrovantine.waiting, null, 5000);
+      await lib.until(page, () => window.gamepadListeners() === 0, null, 3000);
+      assert.equal(await page.textContent('#gamepads'), 'Game controllers: move the mouse or click to look for them again');
+      assert.deepEqual(page.errors, []);
       await page.context().close();
     });
   });

@@ -7,7 +7,8 @@
 //  - plugging in and pulling out at any moment: controllers take the players in the order they
 //    arrived, a waiting one takes a freed player, and one that leaves leaves nothing held;
 //  - reading only when asked (Read), at the end of every pause and in the waits for a key, which
-//    the page wakes when a controller changes; no reading at all while none is connected;
+//    the page wakes when a controller changes; the browser is not asked while none is connected,
+//    and not even listened to while nobody is at the page (see page/gamepads.js);
 //  - the line under the canvas that says which controller steers which rider, brought up to
 //    date whenever a controller comes or goes or a player changes hands.
 // Not supported: controllers in another layout (the page names them as not used).

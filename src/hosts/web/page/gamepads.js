@@ -4,6 +4,12 @@
 // anything. Each connection gets a number of its own, in the order of arrival, so a controller
 // pulled out and another plugged in between two reads are never taken for one another, even when
 // the browser gives the newcomer the same slot. Nothing is read while no controller is connected.
+//
+// Listening for controllers is not free: as long as a page listens for them (or has asked for
+// them once), the browser looks at the devices about 60 times a second, which costs it more than
+// the whole page otherwise spends while the game waits for a key. So the page listens while
+// someone is there: while a round is played, while a controller is connected, and for a minute
+// after the page opens, a key, a click, a move of the mouse or the page coming back into view.
 
 function ZbGamepads(handlers) {
   // The standard layout's buttons that the game listens to, in the order of the game's side's
@@ -14,11 +20,17 @@ function ZbGamepads(handlers) {
   var kStickRange = 32767;
   var kFieldsPerPad = 4;  // as the game's side reads them: number, buttons, stick x, stick y
   var kNameLength = 40;
+  // How long the page listens after the last sign of a player (a test may shorten it).
+  var kListenMillis = typeof window.zbGamepadListenMillis === 'number' && window.zbGamepadListenMillis >= 500
+    ? window.zbGamepadListenMillis : 60000;
   var supported = typeof navigator.getGamepads === 'function';
   var pads = [];          // {serial, index, name, standard}, in the order of arrival
   var serials = 0;
   var lastRead = '';      // the states handed over at the last read, to see what changed since
   var seen = {};          // serial -> true for the controllers handed over at the last read
+  var listening = false;
+  var lastSign = 0;       // performance.now() of the last sign of a player
+  var stopTimer = null;
 
   function connected() {
     if (!supported) return [];
@@ -91,20 +103,49 @@ function ZbGamepads(handlers) {
     return fields;
   }
 
-  if (supported) {
-    window.addEventListener('gamepadconnected', function (event) {
-      // A read may have found it already, before the browser told the page.
-      if (find(event.gamepad.index) < 0) add(event.gamepad);
-      handlers.change();
-    });
-    window.addEventListener('gamepaddisconnected', function (event) {
-      remove(event.gamepad.index);
-      handlers.change();
-    });
+  function onConnected(event) {
+    // A read may have found it already, before the browser told the page.
+    if (find(event.gamepad.index) < 0) add(event.gamepad);
+    handlers.change();
+  }
+
+  function onDisconnected(event) {
+    remove(event.gamepad.index);
+    handlers.change();
+  }
+
+  function listen() {
+    listening = true;
+    window.addEventListener('gamepadconnected', onConnected);
+    window.addEventListener('gamepaddisconnected', onDisconnected);
+    // Those the browser has shown the page before, while it was not listening.
+    reconcile(connected());
+    handlers.change();
+  }
+
+  // Stops listening once nobody has been there for kListenMillis and no controller is connected.
+  function checkListening() {
+    stopTimer = null;
+    var quiet = performance.now() - lastSign;
+    if (pads.length > 0 || quiet < kListenMillis) {
+      stopTimer = setTimeout(checkListening, Math.max(kListenMillis - quiet, 100));
+      return;
+    }
+    listening = false;
+    window.removeEventListener('gamepadconnected', onConnected);
+    window.removeEventListener('gamepaddisconnected', onDisconnected);
+    handlers.change();
   }
 
   return {
-    supported: supported,
+    // A sign of a player: listen for controllers (again), for the next kListenMillis at least.
+    // Cheap enough to be called for every tick and every move of the mouse.
+    awake: function () {
+      if (!supported) return;
+      lastSign = performance.now();
+      if (!listening) listen();
+      if (stopTimer === null) stopTimer = setTimeout(checkListening, kListenMillis);
+    },
     // Whether a controller the game can use is connected: only then is there anything to read.
     active: function () {
       for (var i = 0; i < pads.length; i++) {
@@ -138,6 +179,7 @@ function ZbGamepads(handlers) {
       if (!supported) return 'Game controllers: not offered by this browser' +
                              (window.isSecureContext === false ? ' to a page not served over HTTPS' : '');
       var listed = pads.filter(function (pad) { return !pad.standard || seen[pad.serial]; });
+      if (!listening) return 'Game controllers: move the mouse or click to look for them again';
       if (listed.length === 0) return 'Game controllers: press a button on one to use it';
       var byNumber = {};
       listed.forEach(function (pad) { byNumber[pad.serial] = pad; });

@@ -40,7 +40,10 @@ function zbParseOptions(search) {
   var inputWaiter = null;  // wakes the wait for a key early
   var endWaiter = null;    // wakes the wait for "Play again" when a controller comes or goes
   var keyboard = ZbKeyboard({
-    gesture: function () { speaker.unlock(); },
+    gesture: function () {
+      speaker.unlock();
+      gamepads.awake();
+    },
     input: function () { if (inputWaiter !== null) inputWaiter(); },
     toggleFullscreen: function () { display.toggleFullscreen(); }
   });
@@ -57,7 +60,14 @@ function zbParseOptions(search) {
   function showGamepads() {
     gamepadLine.textContent = gamepads.describe(gamepadPlayers[0], gamepadPlayers[1]);
   }
+  gamepads.awake();
   showGamepads();
+  // Signs of a player at the page, besides the keys and the rounds played.
+  window.addEventListener('pointermove', gamepads.awake);
+  window.addEventListener('focus', gamepads.awake);
+  document.addEventListener('visibilitychange', function () {
+    if (!document.hidden) gamepads.awake();
+  });
 
   // What the run has done so far.
   var record = {
@@ -102,7 +112,10 @@ function zbParseOptions(search) {
     });
   }
   blurAfterClick(fullscreenButton, function () { display.toggleFullscreen(); });
-  window.addEventListener('pointerdown', function () { speaker.unlock(); });
+  window.addEventListener('pointerdown', function () {
+    speaker.unlock();
+    gamepads.awake();
+  });
 
   Module.zbPage = {
     options: options,
@@ -135,6 +148,7 @@ function zbParseOptions(search) {
     sleepUntil: function (start, deadline) {
       record.pauseStarts[++record.ticks % kPauseLogLength] = start;
       record.waiting = false;
+      gamepads.awake();  // a round is played
       return new Promise(function (resolve) {
         function step() {
           var remaining = deadline - performance.now();
