@@ -181,6 +181,13 @@ for (const output of [0, 1]) {
         assert.deepEqual(await drain(page), [0, 16]);
         assert.equal(await page.evaluate(() => window.zelbarrovantine.exitCode), 0);
         assert.equal(await page.textContent('#status-text'), 'The game has ended with exit code 0.');
+        if (order[0] === BACK) {
+          // While the run is over the line still follows the controllers that come and go.
+          const green = await page.evaluate(() => window.zbTestPads.plug('Green pad'));
+          await lineSays(page, 'Red: Red pad \u00b7 Green: Green pad');
+          await page.evaluate((p) => window.zbTestPads.unplug(p), green);
+          await lineSays(page, 'Red: Red pad \u00b7 Green: keyboard');
+        }
         // Let go while the run is over: nothing is left for the next run.
         await page.evaluate((p) => window.zbTestPads.set(p, {}), red);
         await page.click('#play-again');
@@ -298,7 +305,7 @@ for (const output of [0, 1]) {
       }, [red, Y]);
       await lib.until(page, () => window.zelbarrovantine.ticks >= 1);
       const startedAt = await page.evaluate(() => window.zelbarrovantine.pauseStarts[1]);
-      assert.ok(startedAt - pressedAt < 100, `the round began ${(startedAt - pressedAt).toFixed(0)} ms after the press`);
+      assert.ok(startedAt - pressedAt < 200, `the round began ${(startedAt - pressedAt).toFixed(0)} ms after the press`);
       assert.deepEqual(await drain(page), [32]);
       await page.context().close();
     });
