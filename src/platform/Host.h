@@ -1,14 +1,33 @@
 // The one place where the platform meets the outside world: showing the framebuffer, input,
 // the clock and sleeping, the speaker, leaving graphics mode, the text screen and the exit.
 // The surface and the console services reach the outside only through a Host.
+//
+// A key reaches the game one way only: the host's keyboard (or a controller, or an input source
+// below) turns it into a PC key code in the console's queue, where the game takes it with
+// KeyWaiting and NextKey. A frame goes the other way: the game draws into the surface, and the
+// host shows what changed at every pause and every wait for a key.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace zb {
 
 class Surface;
 class Console;
+
+// Something that plays like a person at the keyboard (the computer rider): it looks at the screen
+// and the clock and presses keys into the console's queue, as a player's fingers would. It gets
+// no other view of the game. Every host calls its sources at the same two points.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // At the start of every pause of a tick: `screen` as the last tick left it, before this pause
+  // collects any other input. A key pressed here is read by the keyboard step of this tick.
+  virtual void AtPause(const Surface& screen, Console& keys, std::int64_t nowMicros) = 0;
+  // Each time a wait for a key (the title, a panel) looks for input, first thing.
+  virtual void AtWait(const Surface& screen, Console& keys, std::int64_t nowMicros) = 0;
+};
 
 class Host {
  public:
@@ -19,6 +38,10 @@ class Host {
     surface_ = &surface;
     console_ = &console;
   }
+  // Adds an input source beside the keyboard, called in the order added; at most
+  // kMaxInputSources. The source must outlive the run. False when there is no room.
+  bool AddInputSource(InputSource& source);
+  static constexpr int kMaxInputSources = 4;
 
   // Opens the screen that shows the surface (graphics mode). False when there is none.
   virtual bool OpenScreen() = 0;
@@ -45,11 +68,19 @@ class Host {
   virtual void SeedRandom(std::uint64_t seed);
 
  protected:
+  // The hooks of the input sources, one call each: every host calls InputSourcesAtPause first
+  // thing in SleepUntil and InputSourcesAtWait first thing in WaitForInput.
+  void InputSourcesAtPause();
+  void InputSourcesAtWait();
+  bool HasInputSources() const { return inputSourceCount_ > 0; }
+
   Surface* surface_ = nullptr;
   Console* console_ = nullptr;
 
  private:
   std::uint64_t randomState_ = 0x9E3779B97F4A7C15ull;
+  std::array<InputSource*, kMaxInputSources> inputSources_{};
+  int inputSourceCount_ = 0;
 };
 
 }  // namespace zb
