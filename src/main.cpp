@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   // title and every panel after two seconds, so that the match plays by itself.
   const bool red = line.computer == zb::ComputerRiders::Red || line.computer == zb::ComputerRiders::Both;
   const bool green = line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both;
-  zb::players::ComputerPlayers computer(red, green);
+  zb::players::ComputerPlayers computer(red, green, host.TimeOfDaySeed());
   zb::players::PanelDismisser dismisser;
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);

@@ -186,6 +186,7 @@ RoundRecord PlayRound(const Options& options, Matchup matchup, int i, Table& tab
   GameState& state = table.state;
   table.host.SeedRandom(RoundSeed(options, matchup, i));
   table.turner.Reseed(static_cast<std::uint32_t>(RoundSeed(options, matchup, i) >> 7));
+  table.computer.Reseed(RoundSeed(options, matchup, i) * 31);
   state.TickCount = 0;
   SetUpRound(state);
   int ticks = 0;

@@ -5,9 +5,14 @@
 
 namespace zb::players {
 
-ComputerPlayers::ComputerPlayers(bool red, bool green) {
-  if (red) riders_[0] = std::make_unique<ComputerRider>(Side::Red);
-  if (green) riders_[1] = std::make_unique<ComputerRider>(Side::Green);
+ComputerPlayers::ComputerPlayers(bool red, bool green, std::uint64_t seed) {
+  if (red) riders_[0] = std::make_unique<ComputerRider>(Side::Red, seed);
+  if (green) riders_[1] = std::make_unique<ComputerRider>(Side::Green, seed ^ 0x5DEECE66Dull);
+}
+
+void ComputerPlayers::Reseed(std::uint64_t seed) {
+  if (riders_[0]) riders_[0]->Reseed(seed);
+  if (riders_[1]) riders_[1]->Reseed(seed ^ 0x5DEECE66Dull);
 }
 
 void ComputerPlayers::AtPause(const Surface& screen, Console& keys, std::int64_t) {

@@ -14,8 +14,11 @@ namespace zb::players {
 
 class ComputerPlayers final : public InputSource {
  public:
-  // The computer plays each rider whose flag is set (at least one should be).
-  ComputerPlayers(bool red, bool green);
+  // The computer plays each rider whose flag is set (at least one should be); `seed` starts the
+  // riders' own dice (see ComputerRider).
+  ComputerPlayers(bool red, bool green, std::uint64_t seed = kDefaultSeed);
+  static constexpr std::uint64_t kDefaultSeed = 20261222;
+  void Reseed(std::uint64_t seed);
 
   void AtPause(const Surface& screen, Console& keys, std::int64_t nowMicros) override;
   // The title and the panels are a person's to end (see PanelDismisser).

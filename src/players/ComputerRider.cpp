@@ -15,21 +15,39 @@ constexpr int kSurviveDepth = 6;
 constexpr int kSurviveBudget = 160;
 // A bag this few steps away is worth riding into a small room for: the round ends when it is taken.
 constexpr int kBagNearSteps = 31;
-// A turn for territory must gain this many blocks over going on straight.
+// A turn for territory must gain this many blocks over going on straight, give or take the dice,
+// which weigh as much as this many parts of a block.
 constexpr long kTurnMargin = 2;
+constexpr int kTerritoryDice = 3;
 // Costs for a bag beyond the fill's reach, so that a bag met by the fill always comes first.
 constexpr long kBeyondFill = 100000;
 constexpr long kNoWay = 10000000;
+// Cutting off: the farthest along the other rider's way to look for a point to cross, and how
+// many ticks before it this rider must be there (so that it crosses ahead, not into its head).
+constexpr int kCutLookAhead = 24;
+constexpr int kCutMargin = 4;
 // Ticks a search of the coarse map stays good after the map has changed.
 constexpr long kLongViewTicks = 4;
 // Ticks a pressed key may stay unseen (behind other keys in the queue) before it counts as lost.
 constexpr int kPendingTicks = 2;
 
+// What the bag's light colour shows over Red's light trail, and its dark one over Red's dark trail.
+constexpr int kBagGrey = 7;
+
 int Manhattan(Cell p, Cell q) { return std::abs(p.a - q.a) + std::abs(p.d - q.d); }
 
 }  // namespace
 
-ComputerRider::ComputerRider(Side side) : own_(side), opponent_(Other(side)) {}
+ComputerRider::ComputerRider(Side side, std::uint64_t seed) : dice_(seed), own_(side), opponent_(Other(side)) {}
+
+int ComputerRider::Roll(int below) {
+  // splitmix64
+  std::uint64_t z = (dice_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<int>(z % static_cast<std::uint64_t>(below));
+}
 
 bool ComputerRider::Observe(const Sight& sight) {
   if (LooksLikeFreshRound(sight)) {
@@ -85,6 +103,16 @@ int ComputerRider::FreeRun(const Sight& sight, Cell from, Dir dir, int most) con
   return n;
 }
 
+bool ComputerRider::BagMayWhiten(const Sight& sight, Cell c) const {
+  // Where the bag lies over Red's trail, its pixels show white or grey, and when it hops, any
+  // of them, or of the trail's pixels around it, may turn white.
+  if (!bag_.Seen()) return false;
+  const int x = ScreenX(c), y = ScreenY(c);
+  if (x < bag_.Left() || x > bag_.Right() || y < bag_.Top() || y > bag_.Bottom()) return false;
+  const int colour = sight.At(c);
+  return colour == TrailColour(Side::Red, Dir::Up) || colour == TrailColour(Side::Red, Dir::Left) || colour == kBagGrey;
+}
+
 bool ComputerRider::InOpenField() const {
   // Nothing white in the blocks around: every heading has at least a block's run of floor, so
   // the coarse map alone can weigh them. The bag and the other rider close by need the near view.
@@ -108,6 +136,7 @@ void ComputerRider::Evaluate(const Sight& sight, Option& option, bool open) {
   option.room = {};
   option.score = 0;
   option.ontoWhite = sight.At(option.step) == kWhite;
+  option.spare = !sight.Solid(Move(option.ahead, option.dir));
   if (sight.Solid(option.ahead)) return;
   if (IsBagColour(sight.Inner(option.ahead.a, option.ahead.d))) {
     option.tier = 3;
@@ -121,6 +150,7 @@ void ComputerRider::Evaluate(const Sight& sight, Option& option, bool open) {
   }
   const LocalSearch::Threats threats{soon_.data(), soonCount_, later_.data(), laterCount_};
   option.tier = 1;
+  if (BagMayWhiten(sight, option.ahead)) return;
   if (!search_.Survives(sight, option.step, option.dir, kSurviveDepth, threats, kSurviveBudget)) return;
   // The room it can reach from the point it moves to. The point it leaves is white, and the
   // other rider's next heads may be.
@@ -128,6 +158,7 @@ void ComputerRider::Evaluate(const Sight& sight, Option& option, bool open) {
   int blockedCount = 1;
   for (int i = 0; i < soonCount_; ++i) blocked[static_cast<std::size_t>(blockedCount++)] = soon_[static_cast<std::size_t>(i)];
   option.room = search_.Fill(sight, option.step, blocked.data(), blockedCount, kRoomLimit);
+
   if (option.room.Capped(kRoomLimit) || (option.room.bagSteps >= 0 && option.room.bagSteps <= kBagNearSteps)) {
     option.tier = 3;
   } else {
@@ -160,20 +191,24 @@ bool ComputerRider::Stale(std::uint32_t version, long since) const {
   return version != map_.Version() && tick_ - since >= kLongViewTicks;
 }
 
-int ComputerRider::TerritoryFrom(int lead) {
-  // Scores stay good while the map and the other rider's block stay as they were.
+void ComputerRider::RefreshTheirs() {
+  // The other rider's search, and the scores made with it, stay good while the map and its
+  // block stay as they were.
   const int theirBlock = opponent_.Known() ? CoarseMap::BlockOf(opponent_.Head()) : -1;
-  if (Stale(scoresVersion_, scoresTick_) || scoresTheirBlock_ != theirBlock) {
-    scoresVersion_ = map_.Version();
-    scoresTick_ = tick_;
-    scoresTheirBlock_ = theirBlock;
-    scoreCount_ = 0;
-    if (theirBlock >= 0) {
-      map_.Distance(&theirBlock, 1, 0, theirs_);
-    } else {
-      theirs_.fill(CoarseMap::kFar);
-    }
+  if (!Stale(scoresVersion_, scoresTick_) && scoresTheirBlock_ == theirBlock) return;
+  scoresVersion_ = map_.Version();
+  scoresTick_ = tick_;
+  scoresTheirBlock_ = theirBlock;
+  scoreCount_ = 0;
+  if (theirBlock >= 0) {
+    map_.Distance(&theirBlock, 1, 0, theirs_);
+  } else {
+    theirs_.fill(CoarseMap::kFar);
   }
+}
+
+int ComputerRider::TerritoryFrom(int lead) {
+  RefreshTheirs();
   for (int i = 0; i < scoreCount_; ++i) {
     if (scores_[static_cast<std::size_t>(i)].lead == lead) return scores_[static_cast<std::size_t>(i)].score;
   }
@@ -186,6 +221,50 @@ int ComputerRider::TerritoryFrom(int lead) {
   return score;
 }
 
+namespace {
+
+// True when the straight run from `from` (not included) to `to` along one axis reads no white.
+bool RunClear(const Sight& sight, Cell from, Cell to) {
+  const int da = to.a > from.a ? 1 : (to.a < from.a ? -1 : 0);
+  const int dd = to.d > from.d ? 1 : (to.d < from.d ? -1 : 0);
+  for (Cell c = from; !(c == to);) {
+    c = Cell{c.a + da, c.d + dd};
+    if (sight.Solid(c)) return false;
+  }
+  return true;
+}
+
+// True when one of the two right-angled ways from `from` to `to` reads no white.
+bool WayClear(const Sight& sight, Cell from, Cell to) {
+  const Cell corner1{to.a, from.d}, corner2{from.a, to.d};
+  return (RunClear(sight, from, corner1) && RunClear(sight, corner1, to)) ||
+         (RunClear(sight, from, corner2) && RunClear(sight, corner2, to));
+}
+
+}  // namespace
+
+bool ComputerRider::FindCut(const Sight& sight, Cell& target) const {
+  // The nearest point on the other rider's way straight ahead that this rider can reach first,
+  // by a clear way. Across its way, this rider's trail makes it turn or crash.
+  if (!opponent_.Known()) return false;
+  const Cell me = own_.Head();
+  const Cell them = opponent_.Head();
+  const Dir way = opponent_.Heading();
+  for (int j = 2; j <= kCutLookAhead; ++j) {
+    const Cell p = Move(them, way, j);
+    if (sight.Solid(p)) return false;  // it turns before then anyway
+    if (Manhattan(me, p) + kCutMargin <= j && WayClear(sight, me, p)) {
+      target = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+void ComputerRider::ScoreForTarget(Option* options, int count, Cell target) {
+  for (int i = 0; i < count; ++i) options[i].score = -Manhattan(options[i].step, target);
+}
+
 void ComputerRider::ScoreForTerritory(const Sight& sight, Option* options, int count, Dir heading) {
   const Cell at = own_.Head();
   for (int i = 0; i < count; ++i) {
@@ -193,12 +272,16 @@ void ComputerRider::ScoreForTerritory(const Sight& sight, Option* options, int c
     // Where this heading leads in the long view: as far along it as the way is free, up to a block.
     const int run = FreeRun(sight, at, o.dir, CoarseMap::kBlock);
     o.score = TerritoryFrom(CoarseMap::BlockOf(Move(at, o.dir, std::max(run, 1))));
-    if (o.dir != heading) o.score -= kTurnMargin;
+    // Scores a few blocks apart are as good as equal: the dice choose, so that no two rounds
+    // need go alike.
+    o.score = o.score * kTerritoryDice + Roll(kTerritoryDice);
+    if (o.dir != heading) o.score -= kTurnMargin * kTerritoryDice;
   }
 }
 
 ComputerRider::Wish ComputerRider::Decide(const Sight& sight) {
   chasingBag_ = false;
+  cutting_ = false;
   weighed_ = {};
   if (!own_.Known() || pending_) return {};
   const Dir heading = own_.Heading();
@@ -252,9 +335,13 @@ ComputerRider::Wish ComputerRider::Decide(const Sight& sight) {
       const long theirs = opponent_.Known() ? BagCost(opponent_.Head()) : kNoWay * 2;
       chase = mine < kNoWay && mine <= theirs;
     }
+    Cell cut{};
     if (chase) {
       chasingBag_ = true;
       ScoreForBag(pool, count);
+    } else if (FindCut(sight, cut)) {
+      cutting_ = true;
+      ScoreForTarget(pool, count, cut);
     } else {
       ScoreForTerritory(sight, pool, count, heading);
     }
@@ -268,11 +355,16 @@ ComputerRider::Wish ComputerRider::Decide(const Sight& sight) {
       if (pool[j].dir == options[i].dir) weighed_[static_cast<std::size_t>(i)].score = pool[j].score;
     }
   }
-  // Crossing a trail by turning onto it is kept for when it is worth more than staying clear.
+  // A tick to spare comes first; crossing a trail by turning onto it is kept for when it is worth
+  // more than staying clear.
+  auto better = [](const Option& o, const Option& than) {
+    if (o.spare != than.spare) return o.spare;
+    if (o.ontoWhite != than.ontoWhite) return !o.ontoWhite;
+    return o.score > than.score;
+  };
   const Option* chosen = &pool[0];
   for (int i = 1; i < count; ++i) {
-    const Option& o = pool[i];
-    if (o.ontoWhite != chosen->ontoWhite ? !o.ontoWhite : o.score > chosen->score) chosen = &o;
+    if (better(pool[i], *chosen)) chosen = &pool[i];
   }
   if (chosen->dir == heading) return {};
   Wish wish;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "players/BagSpotter.h"
 #include "players/CoarseMap.h"
@@ -17,7 +18,10 @@ namespace zb::players {
 
 class ComputerRider {
  public:
-  explicit ComputerRider(Side side);
+  // `seed` starts the rider's own dice, which pick among headings of nearly equal worth (they
+  // are not the game's random numbers, which the computer never draws on).
+  ComputerRider(Side side, std::uint64_t seed);
+  void Reseed(std::uint64_t seed) { dice_ = seed; }
 
   // What the rider would like pressed this tick.
   struct Wish {
@@ -43,6 +47,8 @@ class ComputerRider {
   bool InRound() const { return own_.Known(); }
   // What the last Decide made of the bag: going for it.
   bool ChasingBag() const { return chasingBag_; }
+  // Whether the last Decide rode to cross the other rider's way ahead of it.
+  bool CuttingOff() const { return cutting_; }
   // A key it pressed has not yet been seen to take effect.
   bool Waiting() const { return pending_; }
   // How the last Decide weighed each heading it could take (straight on first): for tests and
@@ -61,19 +67,28 @@ class ComputerRider {
     Cell step, ahead;  // where the move goes and the pixel it reads there
     int tier = 0;      // 0 reads white, 1 dies within a few ticks, 2 too little room, 3 open
     bool ontoWhite = false;  // a turn onto a white pixel (legal: the pixel entered is not read)
+    // It can go straight on for a tick after this one: a key delayed by a tick behind someone
+    // else's in the queue then does no harm.
+    bool spare = false;
     LocalSearch::Room room;
     long score = 0;  // within its tier, higher is better
   };
 
   bool InOpenField() const;
+  bool BagMayWhiten(const Sight& sight, Cell c) const;
   void Evaluate(const Sight& sight, Option& option, bool open);
   void ScoreForBag(Option* options, int count);
   void ScoreForTerritory(const Sight& sight, Option* options, int count, Dir heading);
+  bool FindCut(const Sight& sight, Cell& target) const;
+  static void ScoreForTarget(Option* options, int count, Cell target);
   int TerritoryFrom(int lead);
+  void RefreshTheirs();
   bool Stale(std::uint32_t version, long since) const;
   long BagCost(Cell at) const;
   int FreeRun(const Sight& sight, Cell from, Dir dir, int most) const;
+  int Roll(int below);
 
+  std::uint64_t dice_;
   RiderTracker own_;
   RiderTracker opponent_;
   CoarseMap map_;
@@ -88,6 +103,7 @@ class ComputerRider {
   bool bagWasSeen_ = false;
   int bagX1_ = 0, bagY1_ = 0, bagX2_ = 0, bagY2_ = 0;
   bool chasingBag_ = false;
+  bool cutting_ = false;
   std::array<Weighed, 3> weighed_{};
   // The other rider's possible next heads, and the heads after those.
   std::array<Cell, 3> soon_{};
