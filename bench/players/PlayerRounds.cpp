@@ -210,7 +210,8 @@ RoundRecord PlayRound(const Options& options, Matchup matchup, int i, Table& tab
         std::snprintf(line, sizeof line, " | %s sees %s(%d, %d) %d%s%s", side == Side::Red ? "R" : "G",
                       brain->Own().Known() ? "" : "lost ", players::ScreenX(brain->Own().Head()),
                       players::ScreenY(brain->Own().Head()), static_cast<int>(brain->Own().Heading()) + 1,
-                      brain->Waiting() ? " waiting" : "", brain->ChasingBag() ? " bag" : "");
+                      brain->Waiting() ? " waiting" : "",
+                      brain->ChasingBag() ? " bag" : (brain->CuttingOff() ? " cut" : ""));
         text += line;
         for (const auto& w : brain->LastWeighed()) {
           if (w.tier < 0) continue;

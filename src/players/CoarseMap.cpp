@@ -25,9 +25,11 @@ std::uint64_t WhiteBytes(std::uint64_t bytes) {
 
 CoarseMap::CoarseMap() {
   // The border stays closed for good.
-  closed_.fill(true);
+  blank_.fill(kClosed);
   for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) closed_[static_cast<std::size_t>((row + 1) * kStride + column + 1)] = false;
+    for (int column = 0; column < kColumns; ++column) {
+      blank_[static_cast<std::size_t>(row + 1) * kStride + static_cast<std::size_t>(column + 1)] = kFar;
+    }
   }
 }
 
@@ -43,9 +45,10 @@ Cell CoarseMap::CentreOf(int block) {
 }
 
 void CoarseMap::SetClosed(int block, bool closed) {
-  bool& slot = closed_[static_cast<std::size_t>(block)];
-  if (slot == closed) return;
-  slot = closed;
+  std::uint16_t& slot = blank_[static_cast<std::size_t>(block)];
+  const std::uint16_t value = closed ? kClosed : kFar;
+  if (slot == value) return;
+  slot = value;
   ++version_;
 }
 
@@ -92,37 +95,58 @@ void CoarseMap::MarkSolid(Cell c) {
   if (Inside(c)) SetClosed(BlockOf(c), true);
 }
 
-void CoarseMap::Distance(const int* sources, int count, std::uint16_t start, Distances& out) const {
-  out.fill(kFar);
+int CoarseMap::Distance(const int* sources, int count, std::uint16_t start, Distances& out) const {
+  out = blank_;
   int head = 0, tail = 0;
   for (int i = 0; i < count; ++i) {
     const int s = sources[i];
-    if (s < 0 || s >= kCount || out[static_cast<std::size_t>(s)] != kFar) continue;
+    if (s < 0 || s >= kCount || out[static_cast<std::size_t>(s)] < kClosed) continue;
     out[static_cast<std::size_t>(s)] = start;
     queue_[static_cast<std::size_t>(tail++)] = static_cast<std::uint16_t>(s);
   }
-  // The border is closed, so a block's four neighbours are always on the grid.
+  // The border is closed, so a block's four neighbours are always on the grid; a closed block
+  // holds kClosed, which no search takes for unreached.
   while (head < tail) {
     const int b = queue_[static_cast<std::size_t>(head++)];
     const std::uint16_t next = static_cast<std::uint16_t>(out[static_cast<std::size_t>(b)] + 1);
     for (const int n : {b - 1, b + 1, b - kStride, b + kStride}) {
-      const auto i = static_cast<std::size_t>(n);
-      if (out[i] == kFar && !closed_[i]) {
-        out[i] = next;
+      std::uint16_t& d = out[static_cast<std::size_t>(n)];
+      if (d == kFar) {
+        d = next;
         queue_[static_cast<std::size_t>(tail++)] = static_cast<std::uint16_t>(n);
       }
     }
   }
+  return tail;
 }
 
-CoarseMap::Split CoarseMap::Compare(const Distances& mine, const Distances& theirs) {
+CoarseMap::Split CoarseMap::Contest(int source, std::uint16_t start, const Distances& theirs, int theirsReached,
+                                    Distances& scratch) const {
+  // The same search, scoring each block as it is reached; the blocks only `theirs` reaches are
+  // counted off at the end.
   Split split;
-  for (std::size_t i = 0; i < mine.size(); ++i) {
-    const bool m = mine[i] != kFar, t = theirs[i] != kFar;
-    split.territory += (mine[i] < theirs[i]) - (theirs[i] < mine[i]);
-    split.reached += m;
-    split.shared += m && t;
+  scratch = blank_;
+  auto reach = [&](int block, std::uint16_t d) {
+    const std::uint16_t t = theirs[static_cast<std::size_t>(block)];
+    split.territory += (d < t) - (t < d);
+    split.shared += t < kClosed;
+    queue_[static_cast<std::size_t>(split.reached++)] = static_cast<std::uint16_t>(block);
+  };
+  if (source < 0 || source >= kCount) return split;
+  scratch[static_cast<std::size_t>(source)] = start;
+  reach(source, start);
+  for (int head = 0; head < split.reached; ++head) {
+    const int b = queue_[static_cast<std::size_t>(head)];
+    const std::uint16_t next = static_cast<std::uint16_t>(scratch[static_cast<std::size_t>(b)] + 1);
+    for (const int n : {b - 1, b + 1, b - kStride, b + kStride}) {
+      std::uint16_t& d = scratch[static_cast<std::size_t>(n)];
+      if (d == kFar) {
+        d = next;
+        reach(n, next);
+      }
+    }
   }
+  split.territory -= theirsReached - split.shared;
   return split;
 }
 

@@ -19,7 +19,8 @@ class CoarseMap {
   // needs no edge tests: block (column, row) is (row + 1) * kStride + column + 1.
   static constexpr int kStride = kColumns + 2;
   static constexpr int kCount = kStride * (kRows + 2);
-  static constexpr std::uint16_t kFar = 0xFFFF;  // not reached
+  static constexpr std::uint16_t kFar = 0xFFFF;     // not reached
+  static constexpr std::uint16_t kClosed = 0xFFFE;  // not reached, and closed to a search
   using Distances = std::array<std::uint16_t, kCount>;
 
   CoarseMap();
@@ -37,24 +38,27 @@ class CoarseMap {
 
   static int BlockOf(Cell c);
   static Cell CentreOf(int block);
-  bool Open(int block) const { return !closed_[static_cast<std::size_t>(block)]; }
+  bool Open(int block) const { return blank_[static_cast<std::size_t>(block)] == kFar; }
 
   // Distances in blocks from the given sources over open blocks; a source is reached even when
-  // it is not open, and the search goes on from it. `start` is the sources' own distance.
-  void Distance(const int* sources, int count, std::uint16_t start, Distances& out) const;
-  // How two searches share the map: `territory` counts the blocks that `mine` reaches sooner
-  // than `theirs`, less those it reaches later; `reached` the blocks `mine` reaches at all;
-  // `shared` those that both reach.
+  // it is not open, and the search goes on from it. `start` is the sources' own distance. Gives
+  // the number of blocks reached. Unreached blocks hold kFar or kClosed.
+  int Distance(const int* sources, int count, std::uint16_t start, Distances& out) const;
+  // How a search from `source` (at distance `start`) shares the map with `theirs`, which reached
+  // `theirsReached` blocks: `territory` counts the blocks this search reaches sooner than
+  // `theirs`, less those it reaches later or not at all; `reached` the blocks it reaches;
+  // `shared` those that both reach. `scratch` holds its distances afterwards.
   struct Split {
     int territory = 0, reached = 0, shared = 0;
   };
-  static Split Compare(const Distances& mine, const Distances& theirs);
+  Split Contest(int source, std::uint16_t start, const Distances& theirs, int theirsReached, Distances& scratch) const;
 
  private:
   void ScanBlock(const Sight& sight, int column, int row);
   void SetClosed(int block, bool closed);
 
-  std::array<bool, kCount> closed_{};
+  // A search's distances before it starts: kFar for an open block, kClosed for a closed one.
+  std::array<std::uint16_t, kCount> blank_{};
   std::uint32_t version_ = 0;
   mutable std::array<std::uint16_t, kCount> queue_{};
 };

@@ -37,12 +37,8 @@ void ComputerPlayers::AtPause(const Surface& screen, Console& keys, std::int64_t
   }
   if (chosen < 0) return;
   ComputerRider& rider = *riders_[chosen];
-  if (keys.PushKey(KeyFor(rider.Rider(), wishes[chosen].dir))) {
-    rider.Pressed(wishes[chosen].dir);
-    ++pressed_;
-  } else {
-    ++lost_;  // the queue is full; the rider asks again next tick
-  }
+  // A full queue loses the key, as the PC's would; the rider asks again next tick.
+  if (keys.PushKey(KeyFor(rider.Rider(), wishes[chosen].dir))) rider.Pressed(wishes[chosen].dir);
   lastServed_ = chosen;
 }
 

@@ -26,17 +26,12 @@ class ComputerPlayers final : public InputSource {
 
   // The brain of one rider, or nullptr when the computer does not play it.
   const ComputerRider* Brain(Side side) const { return riders_[static_cast<int>(side)].get(); }
-  // Keys pressed so far, and keys that found the queue full and were lost.
-  long KeysPressed() const { return pressed_; }
-  long KeysLost() const { return lost_; }
 
  private:
   std::array<std::unique_ptr<ComputerRider>, 2> riders_;
   // When both riders want a key in the same tick the more urgent one has it; between equals
   // the one that last had to wait.
   int lastServed_ = 1;
-  long pressed_ = 0;
-  long lost_ = 0;
 };
 
 }  // namespace zb::players

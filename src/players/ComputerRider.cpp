@@ -171,7 +171,7 @@ long ComputerRider::BagCost(Cell at) const {
   const int b = CoarseMap::BlockOf(at);
   long best = kNoWay;
   for (const int n : {b, b - 1, b + 1, b - CoarseMap::kStride, b + CoarseMap::kStride}) {
-    if (toBag_[static_cast<std::size_t>(n)] == CoarseMap::kFar) continue;
+    if (toBag_[static_cast<std::size_t>(n)] >= CoarseMap::kClosed) continue;  // not reached
     const long cost = long{CoarseMap::kBlock} * toBag_[static_cast<std::size_t>(n)] + Manhattan(at, CoarseMap::CentreOf(n));
     best = std::min(best, cost);
   }
@@ -200,8 +200,9 @@ void ComputerRider::RefreshTheirs() {
   scoresTick_ = tick_;
   scoresTheirBlock_ = theirBlock;
   scoreCount_ = 0;
+  theirsReached_ = 0;
   if (theirBlock >= 0) {
-    map_.Distance(&theirBlock, 1, 0, theirs_);
+    theirsReached_ = map_.Distance(&theirBlock, 1, 0, theirs_);
   } else {
     theirs_.fill(CoarseMap::kFar);
   }
@@ -212,9 +213,8 @@ int ComputerRider::TerritoryFrom(int lead) {
   for (int i = 0; i < scoreCount_; ++i) {
     if (scores_[static_cast<std::size_t>(i)].lead == lead) return scores_[static_cast<std::size_t>(i)].score;
   }
-  map_.Distance(&lead, 1, 1, mine_);
   // Alone in its room, a rider can only make the most of the room itself.
-  const CoarseMap::Split split = CoarseMap::Compare(mine_, theirs_);
+  const CoarseMap::Split split = map_.Contest(lead, 1, theirs_, theirsReached_, mine_);
   const int score = split.shared > 0 ? split.territory : split.reached;
   if (scoreCount_ == static_cast<int>(scores_.size())) scoreCount_ = 0;
   scores_[static_cast<std::size_t>(scoreCount_++)] = LeadScore{lead, score};

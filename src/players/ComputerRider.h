@@ -44,7 +44,6 @@ class ComputerRider {
   Side Rider() const { return own_.Rider(); }
   const RiderTracker& Own() const { return own_; }
   const RiderTracker& Opponent() const { return opponent_; }
-  bool InRound() const { return own_.Known(); }
   // What the last Decide made of the bag: going for it.
   bool ChasingBag() const { return chasingBag_; }
   // Whether the last Decide rode to cross the other rider's way ahead of it.
@@ -112,6 +111,7 @@ class ComputerRider {
   int laterCount_ = 0;
   // Searches of the coarse map, kept while the map and their sources stay as they were.
   CoarseMap::Distances theirs_{};
+  int theirsReached_ = 0;
   CoarseMap::Distances mine_{};
   CoarseMap::Distances toBag_{};
   long tick_ = 0;  // pauses seen, for the age of a search

@@ -12,7 +12,7 @@ void LocalSearch::StampWalls() {
   // The outline, and everything right of it in each row: no fill ever enters them.
   for (int d = 0; d < kFieldDepth; ++d) {
     for (int a = 0; a < kRowStep; ++a) {
-      if (!Inside(Cell{a, d})) stamp_[static_cast<std::size_t>(d * kRowStep + a)] = kWall;
+      if (!Inside(Cell{a, d})) stamp_[Index(Cell{a, d})] = kWall;
     }
   }
 }
@@ -28,7 +28,7 @@ LocalSearch::Room LocalSearch::Fill(const Sight& sight, Cell from, const Cell* b
   for (int i = 0; i < blockedCount; ++i) {
     if (Inside(blocked[i])) stamp_[Index(blocked[i])] = generation_;
   }
-  if (!Inside(from) || Reached(from)) return room;
+  if (!Inside(from) || stamp_[Index(from)] == generation_) return room;  // blocked
   // The point (0, 0) is on the screen, and every point a fill reads lies within the outline.
   const std::uint8_t* pixels = sight.Row(0);
   std::uint16_t* stamps = stamp_.data();

@@ -28,9 +28,6 @@ class LocalSearch {
   Room Fill(const Sight& sight, Cell from, const Cell* blocked, int blockedCount, int limit);
   LocalSearch();
 
-  // Whether the last Fill reached `c`.
-  bool Reached(Cell c) const { return Inside(c) && stamp_[Index(c)] == generation_; }
-
   // Points that may turn white while a rider plays on: `soon` from the next tick, `later` from
   // the one after (the other rider's next heads, and those after them).
   struct Threats {
@@ -48,7 +45,7 @@ class LocalSearch {
   // in each screen row, so the pixel of point (a, d) is d * kRowStep + a, and so is its stamp.
   static constexpr int kRowStep = Surface::kWidth + 1;
   static constexpr std::uint16_t kWall = 0xFFFF;  // the stamp of the outline, never a generation
-  static std::size_t Index(Cell c) { return static_cast<std::size_t>(c.d * kRowStep + c.a); }
+  static std::size_t Index(Cell c) { return static_cast<std::size_t>(c.d) * kRowStep + static_cast<std::size_t>(c.a); }
 
   bool SurvivesFrom(const Sight& sight, Cell at, Dir dir, int depth, int tick);
   bool Threatened(Cell c, int tick) const;

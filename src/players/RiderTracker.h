@@ -18,8 +18,6 @@ class RiderTracker {
   // (the one its player asked for); it decides between two heads that both fit. Gives false,
   // and knows nothing more until the next round, when no head fits.
   bool FollowTick(const Sight& sight, Dir expected);
-  // Forgets the rider: until the next round there is nothing to follow.
-  void Lose() { known_ = false; }
 
   bool Known() const { return known_; }
   Cell Head() const { return head_; }
