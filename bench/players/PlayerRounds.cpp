@@ -445,9 +445,12 @@ int main(int argc, char** argv) {
       std::printf("| %s | %ld | %s | %s | - | - | - | %s |\n", MatchupName(matchup), rounds,
                   Share(bag, rounds).c_str(), Share(crash, rounds).c_str(), Share(capped, rounds).c_str());
     } else {
+      char ofCrashes[64];
+      std::snprintf(ofCrashes, sizeof ofCrashes, "%.2f%%, %ld of %ld", crash ? 100.0 * static_cast<double>(crashMine) / static_cast<double>(crash) : 0.0,
+                    crashMine, crash);
       std::printf("| %s | %ld | %s | %s | %s (of crash rounds: %s) | %s | %s | %s |\n", MatchupName(matchup),
                   rounds, Share(bag, rounds).c_str(), Share(crash, rounds).c_str(), Share(mine, rounds).c_str(),
-                  Share(crashMine, crash).c_str(), Share(theirs, rounds).c_str(), Share(bothCrashed, rounds).c_str(),
+                  ofCrashes, Share(theirs, rounds).c_str(), Share(bothCrashed, rounds).c_str(),
                   Share(capped, rounds).c_str());
     }
   }
