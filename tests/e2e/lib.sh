@@ -45,11 +45,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts the game binary $1 in the background, standard input closed, output to files.
+# Starts the game binary $1 in the background with the arguments after it, standard input
+# closed, output to files.
 start_game() {
   GAME_OUT="$E2E_TMP/stdout"
   GAME_ERR="$E2E_TMP/stderr"
-  "$1" </dev/null >"$GAME_OUT" 2>"$GAME_ERR" &
+  "$@" </dev/null >"$GAME_OUT" 2>"$GAME_ERR" &
   GAME_PID=$!
 }
 

@@ -182,6 +182,7 @@ void SdlHost::Poll() {
 }
 
 void SdlHost::WaitForInput(std::int64_t maxMicros) {
+  InputSourcesAtWait();
   // The caller has just polled; show what it drew and sleep until input or the time is up.
   ShowFrame();
   if (console_ != nullptr && (console_->QueuedKeys() > 0 || console_->BreakPending())) return;
@@ -190,6 +191,7 @@ void SdlHost::WaitForInput(std::int64_t maxMicros) {
 }
 
 void SdlHost::SleepUntil(std::int64_t deadline) {
+  InputSourcesAtPause();
   // The frame that the last tick drew goes on the screen at once; showing it here, at the start
   // of the pause, keeps its cost (a whole window at a round's start) out of the pause's end.
   ShowFrame();
