@@ -10,11 +10,13 @@
 // most one tick old, and a panel is on the screen while it waits for its key.
 //
 // A key: the host turns each key press of its own (an event of the window system, a controller,
-// a scripted key), and each input source below pushes the keys it presses, into the PC's key code, a character or a 0 followed by a scan code, and pushes
+// a scripted key) into the PC's key code, a character or a 0 followed by a scan code, and pushes
 // it into the console's one queue (Console::PushKey; a full queue drops it); Ctrl-Break goes in
-// as Console::PushBreak. The host collects input only inside Poll, SleepUntil and WaitForInput,
-// which the console calls from KeyWaiting, NextKey and PauseMs, so the queue changes only at
-// those calls, and the game takes the keys in the order they were pushed.
+// as Console::PushBreak. An input source that plays like a person (InputSource, below) pushes
+// its keys into the same queue when the host calls it at a pause or a wait. The host collects
+// input only inside Poll, SleepUntil and WaitForInput, which the console calls from KeyWaiting,
+// NextKey and PauseMs, so the queue changes only at those calls, and the game takes the keys in
+// the order they were pushed.
 //
 // The end: ExitWith throws ProgramExit with its code, and a host throws one from Poll,
 // SleepUntil or WaitForInput when the program must end from outside (its window closed, a
@@ -72,6 +74,9 @@ class Host {
   virtual void SleepUntil(std::int64_t deadline) = 0;
   // Waits at most `maxMicros` for input to arrive (returns early when it does), keeping the
   // display live. Used by the waits that poll for a key, so they sleep instead of spinning.
+  // A host with no input sources may sleep longer, up to about a second, since then only input
+  // can end the wait and it wakes for input at once (the browser host does: each timer wake-up
+  // costs a page far more than the wait's own work).
   virtual void WaitForInput(std::int64_t maxMicros) = 0;
   // Speaker: a square wave of `hz` (> 0) from now on, or silence for 0. Timed by NowMicros().
   virtual void SetTone(int hz) = 0;
