@@ -9,12 +9,14 @@
 #include <csignal>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "platform/Console.h"
 #include "platform/Platform.h"
 #include "hosts/sdl/SdlAudio.h"
 #include "hosts/sdl/SdlKeys.h"
 #include "hosts/sdl/SdlVideo.h"
+#include "hosts/sdl/SdlX11.h"
 #include "platform/Surface.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -51,6 +53,8 @@ struct SdlHost::Parts {
   SdlWindow window;
   SpeakerOutput speaker;
   KeyboardTracker keys;
+  // What the window system said of the event that comes next, when that is a key press.
+  PressReport nextPress;
   std::int64_t lastShown = 0;
   std::int64_t lastPumped = 0;  // when the display connection was last found empty
 #ifdef ZB_POSIX
@@ -96,6 +100,7 @@ bool SdlHost::OpenScreen() {
   if (parts_->window.IsOpen()) return true;
   if (!parts_->window.Open()) return false;
   parts_->lastShown = NowMicros();
+  ReceivePressReports();
   // Without a sound device the game plays on in silence.
   if (!parts_->speaker.IsOpen()) parts_->speaker.Open();
   return true;
@@ -124,16 +129,30 @@ void SdlHost::CheckSignals() {
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
+  // A report describes the event right after it and nothing later: X11 sends its record of a key
+  // press just before SDL's, and SDL follows a focus gain at once with its own account of the
+  // modifiers already held.
+  const PressReport report = std::exchange(parts_->nextPress, PressReport{});
   switch (event.type) {
     case SDL_QUIT:
       throw ProgramExit{0};
+    case SDL_SYSWMEVENT:
+      ReportOfPress(event, parts_->nextPress);
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0};
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) parts_->keys.ReleaseAll();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) parts_->nextPress.heldBeforeFocus = true;
       parts_->window.HandleWindowEvent(event.window);
       break;
     case SDL_KEYDOWN: {
-      const KeyResult result = parts_->keys.KeyDown(event.key.keysym.scancode, event.key.keysym.mod);
+      // Such an account may name several modifiers, one after another.
+      if (report.heldBeforeFocus && !report.stateKnown &&
+          ModifierBit(PositionOf(event.key.keysym.scancode)) >= 0) {
+        parts_->nextPress.heldBeforeFocus = true;
+      }
+      const KeyResult result =
+          parts_->keys.KeyDown(event.key.keysym.scancode, event.key.keysym.mod, report);
       if (result.action == KeyAction::Key && console_ != nullptr) {
         console_->PushKey(result.key);  // a full queue drops the key, as the PC's does
       } else if (result.action == KeyAction::Break && console_ != nullptr) {
