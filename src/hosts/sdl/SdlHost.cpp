@@ -23,6 +23,9 @@
 #include <unistd.h>
 #define ZB_POSIX 1
 #endif
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 namespace zb {
 namespace {
@@ -30,8 +33,11 @@ namespace {
 // The last stretch of a pause is waited precisely instead of through the event wait, whose
 // timeout counts whole milliseconds and may wake late.
 constexpr std::int64_t kPreciseMicros = 1500;
-// Below this the precise wait yields instead of sleeping, as a sleep may overshoot by about this.
+// Below this the precise wait spins instead of sleeping, as a sleep may overshoot by about this.
+// It does not yield: with every core busy a yield hands the processor over for a whole turn.
 constexpr std::int64_t kSpinMicros = 120;
+// The turn on the processor this thread asks for, in nanoseconds: see AskForShortTurns.
+constexpr std::uint64_t kTurnNanos = 100000;
 // Poll shows a changed frame only if none was shown this recently: every pause shows the frame
 // the tick before it finished, and a tick's own key poll, in the middle of its drawing, would
 // otherwise show a half-drawn one.
@@ -46,6 +52,34 @@ static_assert(std::atomic<bool>::is_always_lock_free, "flags set from a signal h
 
 extern "C" void OnInterruptSignal(int) { interruptSignalled.store(true); }
 extern "C" void OnTerminateSignal(int) { terminateSignalled.store(true); }
+
+// Asks the kernel for short turns on the processor for the calling thread, the game's: Linux
+// (from 6.12) lets a thread with shorter turns take the processor as soon as it wakes, so a pause
+// ends on time even when other programs keep every core busy (they would otherwise keep it for
+// their whole turn, several milliseconds, at every wake-up). Policy and nice value stay as they
+// are; a kernel that does not know the request ignores it.
+void AskForShortTurns() {
+#if defined(__linux__) && defined(SYS_sched_getattr) && defined(SYS_sched_setattr)
+  struct SchedulingAttributes {  // the kernel's struct sched_attr, first version
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime;
+    std::uint64_t deadline;
+    std::uint64_t period;
+  };
+  SchedulingAttributes attributes{};
+  if (syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0) != 0) return;
+  constexpr std::uint32_t kNormalPolicy = 0;  // SCHED_OTHER: only its turn is asked for
+  if (attributes.policy != kNormalPolicy) return;
+  attributes.size = sizeof attributes;
+  attributes.flags = 0;
+  attributes.runtime = kTurnNanos;
+  syscall(SYS_sched_setattr, 0, &attributes, 0);
+#endif
+}
 
 }  // namespace
 
@@ -70,6 +104,7 @@ SdlHost::SdlHost() : parts_(std::make_unique<Parts>()) {
   SDL_SetMainReady();
   interruptSignalled.store(false);
   terminateSignalled.store(false);
+  AskForShortTurns();
 #ifdef ZB_POSIX
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -209,14 +244,12 @@ void SdlHost::SleepUntil(std::int64_t deadline) {
     if (remaining < kPreciseMicros + 1000) break;
     HandleEvents(true, static_cast<int>((remaining - kPreciseMicros) / 1000));
   }
-  // The last stretch: sleep short of the deadline, then yield until it passes.
+  // The last stretch: sleep short of the deadline, then spin until it passes.
   for (;;) {
     const std::int64_t remaining = deadline - NowMicros();
     if (remaining <= 0) break;
     if (remaining > kSpinMicros) {
       std::this_thread::sleep_for(std::chrono::microseconds(remaining - kSpinMicros));
-    } else {
-      std::this_thread::yield();
     }
   }
   HandleEvents(false, 0);
