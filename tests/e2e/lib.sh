@@ -47,11 +47,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts the game binary $1 in the background, standard input closed, output to files.
+# Starts the game binary $1 (with the arguments that follow) in the background, standard input
+# closed, output to files.
 start_game() {
   GAME_OUT="$E2E_TMP/stdout"
   GAME_ERR="$E2E_TMP/stderr"
-  "$1" </dev/null >"$GAME_OUT" 2>"$GAME_ERR" &
+  "$@" </dev/null >"$GAME_OUT" 2>"$GAME_ERR" &
   GAME_PID=$!
 }
 
@@ -132,6 +133,26 @@ start_wm() {
 
 # The window's size as WIDTHxHEIGHT.
 window_size() { xdotool getwindowgeometry "$GAME_WINDOW" | awk '/Geometry/ {print $2}'; }
+
+# Fails unless the window shows the whole 640 x 480 picture, centred, at the largest whole-number
+# scale that fits (scaled down to the largest 4:3 size when not even 640 x 480 fits). The picture
+# is found as the rectangle of its pixels that are not black, so it must reach its own corners
+# (the title screen does).
+expect_picture() {
+  local found w h x y pw ph scale want_w want_h
+  found=$(python3 "$E2E_DIR/xhelper.py" picture "$GAME_WINDOW") || fail "cannot read the window"
+  read -r w h x y pw ph <<<"$found"
+  scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
+  if [ "$scale" -ge 1 ]; then
+    want_w=$((640 * scale)) want_h=$((480 * scale))
+  elif [ $((w * 480)) -le $((h * 640)) ]; then
+    want_w=$w want_h=$((w * 480 / 640))
+  else
+    want_w=$((h * 640 / 480)) want_h=$h
+  fi
+  [ "$pw $ph" = "$want_w $want_h" ] && [ "$x $y" = "$(((w - want_w) / 2)) $(((h - want_h) / 2))" ] ||
+    fail "$1: in a ${w}x$h window the picture is ${pw}x$ph at ($x, $y), expected ${want_w}x$want_h centred"
+}
 
 # Waits at most $2 seconds for the window to have size $1 (WIDTHxHEIGHT).
 wait_size() {

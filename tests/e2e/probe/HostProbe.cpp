@@ -1,0 +1,62 @@
+// The desktop host without the game, for the end-to-end tests that need to see what the game
+// cannot show: its window opens as the game's does, then
+//   host_probe keys        prints every character the keyboard queue gives (an extended key as
+//                          its two), one a line, until a signal or a closed window ends it;
+//                          a Ctrl-Break ends it with 255, as it ends the game;
+//   host_probe clicks N    plays N clicks on the speaker at the pace of the game's money bag: a
+//                          tick of a 15 ms pause and the speaker off, a 100 Hz tone on every 20th.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "hosts/sdl/SdlHost.h"
+#include "platform/Machine.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr int kTickMillis = 15;
+constexpr int kTicksBetweenClicks = 20;
+constexpr int kClickHz = 100;
+
+int EchoKeys(zb::Console& console) {
+  for (;;) {
+    std::printf("%d\n", console.NextKey());
+    std::fflush(stdout);
+  }
+}
+
+int PlayClicks(zb::Console& console, int clicks) {
+  for (int tick = 1, played = 0; played < clicks; ++tick) {
+    console.PauseMs(kTickMillis);
+    console.ToneOff();
+    if (tick % kTicksBetweenClicks == 0) {
+      console.ToneOn(kClickHz);
+      ++played;
+    }
+  }
+  console.PauseMs(kTickMillis);
+  console.ToneOff();
+  // Time for the device to play the last click out.
+  console.PauseMs(300);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool keys = argc == 2 && std::strcmp(argv[1], "keys") == 0;
+  const bool clicks = argc == 3 && std::strcmp(argv[1], "clicks") == 0;
+  if (!keys && !clicks) {
+    std::fputs("usage: host_probe keys | host_probe clicks N\n", stderr);
+    return 2;
+  }
+  zb::SdlHost host;
+  zb::Machine machine(host);
+  if (!host.OpenScreen()) return 1;
+  try {
+    return keys ? EchoKeys(machine.console) : PlayClicks(machine.console, std::atoi(argv[2]));
+  } catch (const zb::ProgramExit& exit) {
+    return exit.code;
+  }
+}
