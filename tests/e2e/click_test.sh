@@ -2,8 +2,10 @@
 # The money bag's click through a real SDL audio device whose clock is not the system's: SDL's disk
 # driver, which writes the stream to a file at a pace of its own (it runs fast). The desktop host
 # plays clicks at the game's pace (a tone on at a tick, off at the next tick's start, 15 ms later),
-# idle and with every core kept busy by other processes: every click comes out, 600 to 1000
-# samples long (12.5 to 21 ms at 48 kHz), and none is cut to the audio buffer's 1024 samples.
+# idle and with every core kept busy by other processes: every click comes out as long as the
+# host had it on, to within a millisecond (and the device's drift), and so 600 to 1000 samples
+# long (12.5 to 21 ms at 48 kHz) whenever its tick was: never cut to the buffer's 1024 samples. A
+# tick that a busy system stretched makes a longer click, as it would in the game.
 source "$(dirname "$0")/lib.sh"
 probe=${2:?usage: click_test.sh path/to/zelbarrovantine path/to/host_probe}
 start_xvfb
@@ -32,8 +34,8 @@ for setting in "idle" "every core busy"; do
   expect_code 0
   stop_load
   [ -s "$audio" ] || fail "$setting: the disk driver wrote nothing"
-  # The stream is 16-bit mono: a click is a run of samples that are not silent.
-  lengths=$(python3 - "$audio" <<'PY'
+  # The stream is 16-bit mono at 48 kHz: a click is a run of samples that are not silent.
+  verdict=$(python3 - "$audio" "$clicks" "$GAME_OUT" <<'PY'
 import array, sys
 samples = array.array("h")
 with open(sys.argv[1], "rb") as f:
@@ -47,15 +49,22 @@ for i, s in enumerate(samples):
         start = None
 if start is not None:
     runs.append(len(samples) - start)
-print(" ".join(str(r) for r in runs))
+with open(sys.argv[3]) as f:
+    ticks = [int(v) for v in f.read().split()]
+if len(runs) != int(sys.argv[2]) or len(ticks) != len(runs):
+    print("FAIL %d clicks in the stream, %d played: %s" % (len(runs), len(ticks), runs))
+    sys.exit()
+for run, tick in zip(runs, ticks):
+    wanted = tick * 48000 / 1e6
+    # A device that runs by per cent fast or slow plays each millisecond in fewer or more samples.
+    if abs(run - wanted) > 48 + 0.03 * wanted or (tick <= 20000 and not 600 <= run <= 1000):
+        print("FAIL a click of %d samples for a tone on %.1f ms; all: %s" % (run, tick / 1000, runs))
+        sys.exit()
+print("click lengths %s (ticks %s ms)" % (" ".join(map(str, runs)),
+                                          " ".join("%.1f" % (t / 1000) for t in ticks)))
 PY
 )
-  read -r -a runs <<<"$lengths"
-  [ "${#runs[@]}" -eq "$clicks" ] || fail "$setting: ${#runs[@]} clicks in the stream, expected $clicks ($lengths)"
-  for length in "${runs[@]}"; do
-    [ "$length" -ge 600 ] && [ "$length" -le 1000 ] ||
-      fail "$setting: a click $length samples long, expected 600 to 1000 ($lengths)"
-  done
-  echo "$setting: click lengths $lengths"
+  case "$verdict" in FAIL*) fail "$setting: ${verdict#FAIL }" ;; esac
+  echo "$setting: $verdict"
 done
 echo "PASS"

@@ -14,17 +14,18 @@ burst() {
   xdotool key --delay 8 "${keys[@]}"
 }
 
-# Sends SIGTERM and fails unless the game has ended with 0 within $1 ms.
+# Sends SIGTERM and fails unless the game answers within $1 ms: its window is gone (the rest of
+# its end, under the sanitizers a leak check, may take longer) and it ends with 0.
 expect_prompt_end() {
   local started elapsed
   started=$(date +%s%N)
   kill -TERM "$GAME_PID"
-  while kill -0 "$GAME_PID" 2>/dev/null; do
+  until window_gone; do
     elapsed=$((($(date +%s%N) - started) / 1000000))
     [ "$elapsed" -le "$1" ] || fail "$setting: the game did not answer SIGTERM within $1 ms"
     sleep 0.005
   done
-  wait_exit 1
+  wait_exit 5
   expect_code 0
 }
 

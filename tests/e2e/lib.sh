@@ -64,7 +64,9 @@ wait_window() {
     GAME_WINDOW=$(xdotool search --onlyvisible --name '^Zelbarrovantine$' 2>/dev/null | head -n 1 || true)
     [ -n "$GAME_WINDOW" ] && break
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no window titled Zelbarrovantine within 10 s"
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "no window titled Zelbarrovantine within 10 s; the X server has: $(xwininfo -root -tree 2>&1 |
+        grep -E '^ +0x' | head -n 8 | tr -s ' ' | tr '\n' ';')"
     sleep 0.02
   done
   xdotool windowfocus --sync "$GAME_WINDOW" 2>/dev/null || true

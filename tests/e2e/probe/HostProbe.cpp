@@ -4,7 +4,10 @@
 //                          its two), one a line, until a signal or a closed window ends it;
 //                          a Ctrl-Break ends it with 255, as it ends the game;
 //   host_probe clicks N    plays N clicks on the speaker at the pace of the game's money bag: a
-//                          tick of a 15 ms pause and the speaker off, a 100 Hz tone on every 20th.
+//                          tick of a 15 ms pause and the speaker off, a 100 Hz tone on every 20th;
+//                          prints how long each click was on, from its tone on to its tone off, in
+//                          microseconds of the host's clock (a busy system may stretch a tick).
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,17 +29,23 @@ int EchoKeys(zb::Console& console) {
   }
 }
 
-int PlayClicks(zb::Console& console, int clicks) {
-  for (int tick = 1, played = 0; played < clicks; ++tick) {
+int PlayClicks(zb::Host& host, zb::Console& console, int clicks) {
+  std::int64_t on = -1;
+  for (int tick = 1, played = 0; played < clicks || on >= 0; ++tick) {
     console.PauseMs(kTickMillis);
+    const std::int64_t off = host.NowMicros();
     console.ToneOff();
-    if (tick % kTicksBetweenClicks == 0) {
+    if (on >= 0) {
+      std::printf("%lld\n", static_cast<long long>(off - on));
+      on = -1;
+    }
+    if (tick % kTicksBetweenClicks == 0 && played < clicks) {
+      on = host.NowMicros();
       console.ToneOn(kClickHz);
       ++played;
     }
   }
-  console.PauseMs(kTickMillis);
-  console.ToneOff();
+  std::fflush(stdout);
   // Time for the device to play the last click out.
   console.PauseMs(300);
   return 0;
@@ -55,7 +64,7 @@ int main(int argc, char** argv) {
   zb::Machine machine(host);
   if (!host.OpenScreen()) return 1;
   try {
-    return keys ? EchoKeys(machine.console) : PlayClicks(machine.console, std::atoi(argv[2]));
+    return keys ? EchoKeys(machine.console) : PlayClicks(host, machine.console, std::atoi(argv[2]));
   } catch (const zb::ProgramExit& exit) {
     return exit.code;
   }
