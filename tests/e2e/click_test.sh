@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The money bag's click through a real SDL audio device whose clock is not the system's: SDL's disk
-# driver, which writes the stream to a file at a pace of its own (it runs fast). The desktop host
-# plays clicks at the game's pace (a tone on at a tick, off at the next tick's start, 15 ms later),
-# idle and with every core kept busy by other processes: every click comes out as long as the
-# host had it on, to within a millisecond (and the device's drift), and so 600 to 1000 samples
-# long (12.5 to 21 ms at 48 kHz) whenever its tick was: never cut to the buffer's 1024 samples. A
-# tick that a busy system stretched makes a longer click, as it would in the game.
+# driver, which writes the stream to a file at a pace of its own, about half a per cent fast, and
+# told to wait 20 ms a buffer, over 5 % fast. The desktop host plays clicks at the game's pace (a
+# tone on at a tick, off at the next tick's start, 15 ms later), idle, with every core kept busy
+# by other processes, and on the fast device: every click comes out as long as the host had it
+# on, to within a millisecond (and the device's drift), and so 600 to 1000 samples long (12.5 to
+# 21 ms at 48 kHz) whenever its tick was: never cut to the buffer's 1024 samples. A tick that a
+# busy system stretched makes a longer click, as it would in the game.
 source "$(dirname "$0")/lib.sh"
 probe=${2:?usage: click_test.sh path/to/zelbarrovantine path/to/host_probe}
 start_xvfb
@@ -20,8 +21,10 @@ stop_load() {
 trap 'stop_load; cleanup' EXIT
 
 clicks=12
-for setting in "idle" "every core busy"; do
-  if [ "$setting" != idle ]; then
+for setting in "idle" "every core busy" "a device 5 % fast"; do
+  delay=()
+  [ "$setting" = "a device 5 % fast" ] && delay=(SDL_DISKAUDIODELAY=20)
+  if [ "$setting" = "every core busy" ]; then
     for _ in $(seq "$(nproc)"); do
       (while :; do :; done) &
       load_pids+=($!)
@@ -29,7 +32,7 @@ for setting in "idle" "every core busy"; do
   fi
   audio="$E2E_TMP/audio.raw"
   rm -f "$audio"
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" start_game "$probe" clicks "$clicks"
+  start_game env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "${delay[@]}" "$probe" clicks "$clicks"
   wait_exit 30
   expect_code 0
   stop_load
@@ -56,8 +59,8 @@ if len(runs) != int(sys.argv[2]) or len(ticks) != len(runs):
     sys.exit()
 for run, tick in zip(runs, ticks):
     wanted = tick * 48000 / 1e6
-    # A device that runs by per cent fast or slow plays each millisecond in fewer or more samples.
-    if abs(run - wanted) > 48 + 0.03 * wanted or (tick <= 20000 and not 600 <= run <= 1000):
+    # A device that runs by per cent fast or slow plays each millisecond in more or fewer samples.
+    if abs(run - wanted) > 48 + 0.06 * wanted or (tick <= 20000 and not 600 <= run <= 1000):
         print("FAIL a click of %d samples for a tone on %.1f ms; all: %s" % (run, tick / 1000, runs))
         sys.exit()
 print("click lengths %s (ticks %s ms)" % (" ".join(map(str, runs)),

@@ -27,13 +27,15 @@ constexpr double kResyncMicros = 100000;
 // gains of a narrow loop, so the callbacks' jitter hardly moves the clock.
 constexpr double kNarrowBandwidthHz = 0.1;
 // A device this far from its nominal rate is not believed.
-constexpr double kMaxRateError = 0.05;
+constexpr double kMaxRateError = 0.1;
 // The margin keeps this much in hand beyond what the earliest callback needed, and falls back
 // by this much per second of samples when callbacks come less early than before. The margin in
 // use follows it by at most one step per buffer.
 constexpr double kSafetyMicros = 2000;
 constexpr double kAllowanceFallPerSecond = 2000;
 constexpr double kAllowanceStepMicros = 200;
+// A buffer catches up with the moments it should sound by at most this share of its length.
+constexpr double kCatchUpShare = 0.02;
 
 // Division rounding towards minus infinity, and towards plus infinity.
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -68,12 +70,15 @@ DeviceClock::DeviceClock(int sampleRate, int bufferSamples)
 StreamClock DeviceClock::Follow(std::int64_t now, std::int64_t first, int count) {
   const double time = static_cast<double>(now);
   const double error = time - predicted_;
-  // Where the device's clock puts this callback.
+  // Where the device's clock puts this callback. The first one, or one far off (the stream
+  // stalled or jumped), starts the clock afresh from itself.
+  const bool resumed = started_ && first == expectedFirst_ && std::abs(error) <= kResyncMicros;
   double smooth = time;
-  if (started_ && first == expectedFirst_ && std::abs(error) <= kResyncMicros) {
+  if (resumed) {
     ++callbacks_;
     const double k = static_cast<double>(callbacks_);
-    const double omega = 2 * std::numbers::pi * kNarrowBandwidthHz * lastCount_ * microsPerSample_ / kMicrosPerSecond;
+    const double period = lastCount_ * microsPerSample_ / kMicrosPerSecond;
+    const double omega = 2 * std::numbers::pi * kNarrowBandwidthHz * period;
     const double offsetGain = std::max(std::sqrt(2.0) * omega, 2 * (2 * k - 1) / (k * (k + 1)));
     const double rateGain = std::max(omega * omega, 6 / (k * (k + 1)));
     smooth = predicted_ + offsetGain * error;
@@ -92,17 +97,24 @@ StreamClock DeviceClock::Follow(std::int64_t now, std::int64_t first, int count)
   predicted_ = smooth + span;
   expectedFirst_ = first + count;
   lastCount_ = count;
+  // The moment this buffer's first sample should sound. The buffer starts where the last one
+  // ended, so no moment is skipped (a change there would sound late); it starts earlier when the
+  // margin must grow, and catches up with a later moment by playing a little faster.
+  const double wanted = smooth - span - allowance_;
+  const double start = resumed ? std::min(nextMoment_, wanted) : wanted;
+  const double catchUp = std::min(wanted - start, kCatchUpShare * span);
+  const double micros = (span + catchUp) / count;
+  nextMoment_ = start + span + catchUp;
+  firstMargin_ = smooth - start;
   StreamClock clock;
   clock.sampleRate = sampleRate_;
   clock.anchorSample = first;
-  clock.anchorMicros = std::llround(smooth - span - allowance_);
-  clock.playMilliHz = std::llround(static_cast<double>(kMilliMicrosPerSecond) / microsPerSample_);
+  clock.anchorMicros = std::llround(start);
+  clock.playMilliHz = std::llround(static_cast<double>(kMilliMicrosPerSecond) / micros);
   return clock;
 }
 
-std::int64_t DeviceClock::MarginMicros() const {
-  return std::llround(lastCount_ * microsPerSample_ + allowance_);
-}
+std::int64_t DeviceClock::MarginMicros() const { return std::llround(firstMargin_); }
 
 int RenderSquareWave(SquareVoice& voice, const ToneChange* changes, int changeCount,
                      const StreamClock& clock, std::int64_t first, std::int16_t* out, int count,

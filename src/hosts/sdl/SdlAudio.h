@@ -43,13 +43,15 @@ struct StreamClock {
 
 // Follows the audio device's clock from the moments its callbacks come and gives, for each
 // buffer, the game moments its samples sound. A second-order loop on the callback times (an
-// offset and a rate term, wide at first, then narrow) follows a device that runs fast or slow
-// without a standing error and smooths the callbacks' jitter. The margin between a game moment
-// and its sample is one buffer plus the most the callbacks came early on that smooth clock, and
-// a little more: every change of a buffer's span is queued by the time the buffer is made. The
-// margin in use moves towards that by a small step per buffer, so that no click changes its
-// length by more than a fraction of a millisecond while it does; only a callback earlier than the
-// whole margin in use makes it jump, as far as that callback needs.
+// offset and a rate term; least-squares gains at first, then those of a narrow loop) follows a
+// device that runs fast or slow without a standing error and smooths the callbacks' jitter. The
+// margin between a game moment and its sample is one buffer plus the most the callbacks came
+// early on that smooth clock, and a little more: every change of a buffer's span is queued by
+// the time the buffer is made. The margin in use moves towards that by a small step per buffer,
+// and each buffer starts at the moment the last one ended, catching up by playing at most 2 %
+// faster, so no moment is skipped and no click changes its length by more than a fraction of a
+// millisecond; only a callback earlier than the whole margin in use makes it jump, back, as far
+// as that callback needs.
 class DeviceClock {
  public:
   DeviceClock(int sampleRate, int bufferSamples);
@@ -58,18 +60,21 @@ class DeviceClock {
   StreamClock Follow(std::int64_t now, std::int64_t first, int count);
   // The device's rate by the monotonic clock, in samples per second.
   double SamplesPerSecond() const { return 1e6 / microsPerSample_; }
+  // How long before the last callback lies the game moment its first sample sounds.
   std::int64_t MarginMicros() const;
 
  private:
   int sampleRate_;
   double nominalMicrosPerSample_;
   bool started_ = false;
-  std::int64_t callbacks_ = 0;     // since the loop started: its bandwidth narrows with them
+  std::int64_t callbacks_ = 0;     // since the loop started: its gains narrow with them
   double predicted_ = 0;           // when the next callback should come
   double microsPerSample_;         // the device's rate
   std::int64_t expectedFirst_ = 0;  // the first sample the next callback should ask for
   double wantedAllowance_;         // the margin beyond one buffer that the callbacks call for
   double allowance_;               // the margin beyond one buffer in use, moving towards it
+  double nextMoment_ = 0;          // the moment the next buffer's first sample sounds
+  double firstMargin_ = 0;         // how far the last buffer's first moment lay before its callback
   int lastCount_ = 0;
 };
 

@@ -103,6 +103,9 @@ TEST(SdlAudio, LateChangeAppliesAtOnceAndRepeatedOnKeepsThePhase) {
   EXPECT_EQ(voice.hz, 200);
 }
 
+// When PlayClicks's device has been asking for buffers for 2.5 s.
+constexpr std::int64_t kLearnt = 7500000;
+
 // A simulated audio device: it plays the stream on a clock of its own that runs `drift` fast
 // (+0.02: 2 % fast) against the monotonic clock, and asks for each buffer one buffer before it
 // plays, give or take `jitterMicros` at random, now and then `hiccupMicros` late. The speaker's
@@ -127,7 +130,7 @@ struct PlayedChange {
 // Plays `seconds` of the game's clicks through the speaker's render path on `device`: every
 // 300 ms from 0.5 s on, a 100 Hz tone on at a game moment and off one tick (15 ms) later, each
 // queued at its moment, each buffer made at its callback from what is queued by then.
-std::vector<PlayedChange> PlayClicks(const SimulatedDevice& device, double seconds) {
+std::vector<PlayedChange> PlayClicks(const SimulatedDevice& device, double seconds, unsigned seed) {
   constexpr int kRate = 48000, kBuffer = 1024;
   constexpr std::int64_t kStart = 5000000;
   const double microsPerSample = 1e6 / kRate / (1 + device.drift);
@@ -139,7 +142,7 @@ std::vector<PlayedChange> PlayClicks(const SimulatedDevice& device, double secon
     changes.push_back({on, 100});
     changes.push_back({on + 15000, 0});
   }
-  std::mt19937 random(20261222);
+  std::mt19937 random(seed);
   std::uniform_real_distribution<double> jitter(-device.jitterMicros, device.jitterMicros);
   std::uniform_real_distribution<double> chance(0, 1);
   DeviceClock deviceClock(kRate, kBuffer);
@@ -185,16 +188,21 @@ TEST(SdlAudio, ClicksKeepTheirLengthAndMomentsOnDevicesThatDriftOrJitter) {
       {"0.6 % fast, very jittery", 0.006, 4000, 0.05, 9000, 2000},
   };
   for (const SimulatedDevice& device : devices) {
-    SCOPED_TRACE(device.name);
-    const std::vector<PlayedChange> played = PlayClicks(device, 20);
-    ASSERT_GT(played.size(), 100u);
-    for (std::size_t i = 0; i < played.size(); ++i) {
-      const PlayedChange& c = played[i];
-      SCOPED_TRACE(testing::Message() << "change " << i << " at " << c.moment);
-      EXPECT_FALSE(c.late) << "applied at the start of its buffer, after its sample";
-      EXPECT_NEAR(c.playedAt, c.expectedAt, device.followMicros) << "the device's clock not followed";
-      if (i % 2 == 1) {
-        EXPECT_NEAR(c.playedAt - played[i - 1].playedAt, 15000, 1000) << "the click's length";
+    for (const unsigned seed : {20261222u, 1u, 2u, 3u}) {
+      SCOPED_TRACE(testing::Message() << device.name << ", seed " << seed);
+      const std::vector<PlayedChange> played = PlayClicks(device, 20, seed);
+      ASSERT_GT(played.size(), 100u);
+      for (std::size_t i = 0; i < played.size(); ++i) {
+        const PlayedChange& c = played[i];
+        SCOPED_TRACE(testing::Message() << "change " << i << " at " << c.moment);
+        EXPECT_FALSE(c.late) << "applied at the start of its buffer, after its sample";
+        if (i % 2 == 1) {
+          EXPECT_NEAR(c.playedAt - played[i - 1].playedAt, 15000, 1000) << "the click's length";
+        }
+        // Once it has had a few seconds of callbacks to learn from, the clock follows the device.
+        if (c.moment >= kLearnt) {
+          EXPECT_NEAR(c.playedAt, c.expectedAt, device.followMicros) << "the device not followed";
+        }
       }
     }
   }
