@@ -35,14 +35,17 @@ for keys in "alt+w q alt+w" "ctrl+w Pause ctrl+w" "alt+w Return alt+w"; do
   expect_no_output
 done
 
-# The same bursts into the host alone, which prints each character it takes: Alt+W is 0 and 17,
-# Q 113, Ctrl+W 23, Return 13; Pause without Ctrl gives nothing.
+# The same bursts into the host alone, which prints each character it takes, tick by tick as the
+# game takes them: Alt+W is 0 and 17, Q 113, Ctrl+W 23, Return 13; Pause without Ctrl gives
+# nothing.
 start_game "$probe" keys
 wait_window
 bursts alt+w q alt+w
 bursts ctrl+w Pause ctrl+w
 bursts alt+w Return alt+w
 sleep 0.3
+kill -0 "$GAME_PID" 2>/dev/null ||
+  { wait_exit 1; fail "the bursts ended the host with $GAME_CODE after $(tr '\n' ' ' <"$GAME_OUT" | head -c 300)"; }
 kill -TERM "$GAME_PID"
 wait_exit 5
 expect_code 0

@@ -1,8 +1,9 @@
 // The desktop host without the game, for the end-to-end tests that need to see what the game
 // cannot show: its window opens as the game's does, then
 //   host_probe keys        prints every character the keyboard queue gives (an extended key as
-//                          its two), one a line, until a signal or a closed window ends it;
-//                          a Ctrl-Break ends it with 255, as it ends the game;
+//                          its two), one a line, until a signal or a closed window ends it,
+//                          taking them as the game's ticks do, after each 15 ms pause; a
+//                          Ctrl-Break ends it with 255, as it ends the game;
 //   host_probe clicks N    plays N clicks on the speaker at the pace of the game's money bag: a
 //                          tick of a 15 ms pause and the speaker off, a 100 Hz tone on every 20th;
 //                          prints how long each click was on, from its tone on to its tone off, in
@@ -24,7 +25,8 @@ constexpr int kClickHz = 100;
 
 int EchoKeys(zb::Console& console) {
   for (;;) {
-    std::printf("%d\n", console.NextKey());
+    console.PauseMs(kTickMillis);
+    while (console.KeyWaiting()) std::printf("%d\n", console.NextKey());
     std::fflush(stdout);
   }
 }
