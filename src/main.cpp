@@ -9,6 +9,8 @@
 #include "game/GameState.h"
 #include "hosts/sdl/SdlHost.h"
 #include "platform/Machine.h"
+#include "players/ComputerPlayers.h"
+#include "players/PanelDismisser.h"
 
 namespace {
 constexpr int kUsageError = 2;
@@ -31,6 +33,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   zb::SdlHost host;
+  // The computer rider plays beside the keyboard; with both riders its own, it also ends the
+  // title and every panel after two seconds, so that the match plays by itself.
+  const bool red = line.computer == zb::ComputerRiders::Red || line.computer == zb::ComputerRiders::Both;
+  const bool green = line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both;
+  zb::players::ComputerPlayers computer(red, green, host.TimeOfDaySeed());
+  zb::players::PanelDismisser dismisser;
+  if (red || green) host.AddInputSource(computer);
+  if (red && green) host.AddInputSource(dismisser);
   zb::Machine machine(host);
   zb::GameState state{};
   return zb::RunGame(state);

@@ -1,7 +1,24 @@
-// The parts of the host that every host shares: the default random number generator.
+// The parts of the host that every host shares: the input sources beside the keyboard and the
+// default random number generator.
 #include "platform/Host.h"
 
 namespace zb {
+
+bool Host::AddInputSource(InputSource& source) {
+  if (inputSourceCount_ == kMaxInputSources) return false;
+  inputSources_[inputSourceCount_++] = &source;
+  return true;
+}
+
+void Host::InputSourcesAtPause() {
+  if (surface_ == nullptr || console_ == nullptr) return;
+  for (int i = 0; i < inputSourceCount_; ++i) inputSources_[i]->AtPause(*surface_, *console_, NowMicros());
+}
+
+void Host::InputSourcesAtWait() {
+  if (surface_ == nullptr || console_ == nullptr) return;
+  for (int i = 0; i < inputSourceCount_; ++i) inputSources_[i]->AtWait(*surface_, *console_, NowMicros());
+}
 
 void Host::SeedRandom(std::uint64_t seed) { randomState_ = seed ^ 0x9E3779B97F4A7C15ull; }
 

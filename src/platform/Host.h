@@ -12,9 +12,11 @@
 // A key: the host turns each key press of its own (an event of the window system, a controller,
 // a scripted key) into the PC's key code, a character or a 0 followed by a scan code, and pushes
 // it into the console's one queue (Console::PushKey; a full queue drops it); Ctrl-Break goes in
-// as Console::PushBreak. The host collects input only inside Poll, SleepUntil and WaitForInput,
-// which the console calls from KeyWaiting, NextKey and PauseMs, so the queue changes only at
-// those calls, and the game takes the keys in the order they were pushed.
+// as Console::PushBreak. An input source that plays like a person (InputSource, below) pushes
+// its keys into the same queue when the host calls it at a pause or a wait. The host collects
+// input only inside Poll, SleepUntil and WaitForInput, which the console calls from KeyWaiting,
+// NextKey and PauseMs, so the queue changes only at those calls, and the game takes the keys in
+// the order they were pushed.
 //
 // The end: ExitWith throws ProgramExit with its code, and a host throws one from Poll,
 // SleepUntil or WaitForInput when the program must end from outside (its window closed, a
@@ -23,6 +25,7 @@
 // destructor gives back what it holds (window, audio, terminal), so every way out cleans up.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/ProgramExit.h"
@@ -31,6 +34,19 @@ namespace zb {
 
 class Surface;
 class Console;
+
+// Something that plays like a person at the keyboard (the computer rider): it looks at the screen
+// and the clock and presses keys into the console's queue, as a player's fingers would. It gets
+// no other view of the game. Every host calls its sources at the same two points.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // At the start of every pause of a tick: `screen` as the last tick left it, before this pause
+  // collects any other input. A key pressed here is read by the keyboard step of this tick.
+  virtual void AtPause(const Surface& screen, Console& keys, std::int64_t nowMicros) = 0;
+  // Each time a wait for a key (the title, a panel) looks for input, first thing.
+  virtual void AtWait(const Surface& screen, Console& keys, std::int64_t nowMicros) = 0;
+};
 
 class Host {
  public:
@@ -41,6 +57,10 @@ class Host {
     surface_ = &surface;
     console_ = &console;
   }
+  // Adds an input source beside the keyboard, called in the order added; at most
+  // kMaxInputSources. The source must outlive the run. False when there is no room.
+  bool AddInputSource(InputSource& source);
+  static constexpr int kMaxInputSources = 4;
 
   // Opens the screen that shows the surface (graphics mode). False when there is none.
   virtual bool OpenScreen() = 0;
@@ -54,6 +74,9 @@ class Host {
   virtual void SleepUntil(std::int64_t deadline) = 0;
   // Waits at most `maxMicros` for input to arrive (returns early when it does), keeping the
   // display live. Used by the waits that poll for a key, so they sleep instead of spinning.
+  // A host with no input sources may sleep longer, up to about a second, since then only input
+  // can end the wait and it wakes for input at once (the browser host does: each timer wake-up
+  // costs a page far more than the wait's own work).
   virtual void WaitForInput(std::int64_t maxMicros) = 0;
   // Speaker: a square wave of `hz` (> 0) from now on, or silence for 0. Timed by NowMicros().
   virtual void SetTone(int hz) = 0;
@@ -67,11 +90,19 @@ class Host {
   virtual void SeedRandom(std::uint64_t seed);
 
  protected:
+  // The hooks of the input sources, one call each: every host calls InputSourcesAtPause first
+  // thing in SleepUntil and InputSourcesAtWait first thing in WaitForInput.
+  void InputSourcesAtPause();
+  void InputSourcesAtWait();
+  bool HasInputSources() const { return inputSourceCount_ > 0; }
+
   Surface* surface_ = nullptr;
   Console* console_ = nullptr;
 
  private:
   std::uint64_t randomState_ = 0x9E3779B97F4A7C15ull;
+  std::array<InputSource*, kMaxInputSources> inputSources_{};
+  int inputSourceCount_ = 0;
 };
 
 }  // namespace zb

@@ -15,12 +15,14 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display of its own choosing and exports DISPLAY; stopped by the trap.
+# Starts Xvfb on a free display of its own choosing, with a screen of $1 (WIDTHxHEIGHTxDEPTH,
+# 1600x1200x24 unless given), and exports DISPLAY; stopped by the trap.
 start_xvfb() {
   command -v Xvfb >/dev/null || fail "Xvfb is not installed (package xvfb)"
   local fifo="$E2E_TMP/displayfd"
+  rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1600x1200x24}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   local number=""
   read -r -t 10 number <"$fifo" || true
@@ -45,11 +47,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts the game binary $1 in the background, standard input closed, output to files.
+# Starts the game binary $1 in the background with the arguments after it, standard input
+# closed, output to files.
 start_game() {
   GAME_OUT="$E2E_TMP/stdout"
   GAME_ERR="$E2E_TMP/stderr"
-  "$1" </dev/null >"$GAME_OUT" 2>"$GAME_ERR" &
+  "$@" </dev/null >"$GAME_OUT" 2>"$GAME_ERR" &
   GAME_PID=$!
 }
 
@@ -61,7 +64,9 @@ wait_window() {
     GAME_WINDOW=$(xdotool search --onlyvisible --name '^Zelbarrovantine$' 2>/dev/null | head -n 1 || true)
     [ -n "$GAME_WINDOW" ] && break
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no window titled Zelbarrovantine within 10 s"
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "no window titled Zelbarrovantine within 10 s; the X server has: $(xwininfo -root -tree 2>&1 |
+        grep -E '^ +0x' | head -n 8 | tr -s ' ' | tr '\n' ';')"
     sleep 0.02
   done
   xdotool windowfocus --sync "$GAME_WINDOW" 2>/dev/null || true
@@ -130,6 +135,26 @@ start_wm() {
 
 # The window's size as WIDTHxHEIGHT.
 window_size() { xdotool getwindowgeometry "$GAME_WINDOW" | awk '/Geometry/ {print $2}'; }
+
+# Fails unless the window shows the whole 640 x 480 picture, centred, at the largest whole-number
+# scale that fits (scaled down to the largest 4:3 size when not even 640 x 480 fits). The picture
+# is found as the rectangle of its pixels that are not black, so it must reach its own corners
+# (the title screen does).
+expect_picture() {
+  local found w h x y pw ph scale want_w want_h
+  found=$(python3 "$E2E_DIR/xhelper.py" picture "$GAME_WINDOW") || fail "cannot read the window"
+  read -r w h x y pw ph <<<"$found"
+  scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
+  if [ "$scale" -ge 1 ]; then
+    want_w=$((640 * scale)) want_h=$((480 * scale))
+  elif [ $((w * 480)) -le $((h * 640)) ]; then
+    want_w=$w want_h=$((w * 480 / 640))
+  else
+    want_w=$((h * 640 / 480)) want_h=$h
+  fi
+  [ "$pw $ph" = "$want_w $want_h" ] && [ "$x $y" = "$(((w - want_w) / 2)) $(((h - want_h) / 2))" ] ||
+    fail "$1: in a ${w}x$h window the picture is ${pw}x$ph at ($x, $y), expected ${want_w}x$want_h centred"
+}
 
 # Waits at most $2 seconds for the window to have size $1 (WIDTHxHEIGHT).
 wait_size() {

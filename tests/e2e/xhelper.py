@@ -8,6 +8,11 @@
   xhelper.py wait-pixel WINDOW X Y RRGGBB SECONDS
                                            waits until it shows that colour; exit 1 on time-out
   xhelper.py lit WINDOW                    exit 0 when any sampled game pixel is not black
+  xhelper.py picture WINDOW                prints the window's size and where the picture sits
+                                           in it: "W H X Y PW PH", the smallest rectangle that
+                                           holds every pixel that is not black
+  xhelper.py origin WINDOW                 prints the window's top left corner on the screen and
+                                           its size: "X Y W H"
   xhelper.py region-has WINDOW X1 Y1 X2 Y2 RRGGBB
                                            exit 0 when any game pixel of the rectangle shows it
   xhelper.py decoy 0                       maps a small window of its own, prints its id and
@@ -41,6 +46,8 @@ x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_in
                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
                                     ctypes.c_ulong]
 x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
 x11.XSetErrorHandler.restype = ctypes.c_void_p
 ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
 x11.XSetErrorHandler(ERROR_HANDLER)  # a window that went away is no crash of the helper
@@ -125,6 +132,40 @@ def lit(d, window):
     return data.count(0) != len(data)
 
 
+def picture(d, window):
+    """(w, h, x, y, pw, ph): the window's size and the bounding box of its non-black pixels."""
+    dims = size(d, window)
+    if dims is None:
+        return None
+    image = x11.XGetImage(d, window, 0, 0, dims[0], dims[1], 0xFFFFFF, ZPIXMAP)
+    if not image:
+        return None
+    header = ctypes.cast(image, ctypes.POINTER(XImage)).contents
+    data = ctypes.string_at(header.data, header.bytes_per_line * header.height)
+    x11.XDestroyImage(image)
+    pixel_bytes = header.bits_per_pixel // 8
+    used = dims[0] * pixel_bytes
+    rows = [data[r * header.bytes_per_line:r * header.bytes_per_line + used] for r in range(dims[1])]
+    lit_rows = [r for r, row in enumerate(rows) if row.count(0) != len(row)]
+    if not lit_rows:
+        return dims[0], dims[1], 0, 0, 0, 0
+    left = min(len(row) - len(row.lstrip(b"\0")) for row in rows if row.count(0) != len(row))
+    right = max(len(row.rstrip(b"\0")) for row in rows)
+    x1, x2 = left // pixel_bytes, (right + pixel_bytes - 1) // pixel_bytes
+    return dims[0], dims[1], x1, lit_rows[0], x2 - x1, lit_rows[-1] + 1 - lit_rows[0]
+
+
+def origin(d, window):
+    """(x, y, w, h): the window's top left corner on the screen, and its size."""
+    dims = size(d, window)
+    if dims is None:
+        return None
+    child, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+    x11.XTranslateCoordinates(d, window, x11.XDefaultRootWindow(d), 0, 0, ctypes.byref(x),
+                              ctypes.byref(y), ctypes.byref(child))
+    return x.value, y.value, dims[0], dims[1]
+
+
 def region_has(d, window, x1, y1, x2, y2, want):
     """True when any game pixel in (x1, y1)..(x2, y2), corners included, shows colour want.
     Reads the window once and samples each game pixel where the window shows it."""
@@ -186,6 +227,12 @@ def main(argv):
             time.sleep(1)
     if command == "lit":
         return 0 if lit(d, window) else 1
+    if command in ("picture", "origin"):
+        found = picture(d, window) if command == "picture" else origin(d, window)
+        if found is None:
+            return 1
+        print(" ".join(str(v) for v in found))
+        return 0
     sys.exit("unknown command " + command)
 
 

@@ -17,6 +17,7 @@ void HeadlessHost::CloseScreen() {
 }
 
 void HeadlessHost::Deliver(const Input& input) {
+  idleWaitMicros_ = 0;
   if (input.isBreak) {
     console_->PushBreak();
   } else if (!console_->PushKey(input.key)) {
@@ -37,6 +38,8 @@ void HeadlessHost::SleepUntil(std::int64_t deadline) {
   const int tick = ++pauses_;
   if (stopAtTick_ && tick >= *stopAtTick_) throw HeadlessStop{tick};
   if (onPause_) onPause_(tick);
+  InputSourcesAtPause();
+  idleWaitMicros_ = 0;
   if (auto it = tickKeys_.find(tick); it != tickKeys_.end()) {
     for (const Input& input : it->second) Deliver(input);
     tickKeys_.erase(it);
@@ -47,6 +50,11 @@ void HeadlessHost::SleepUntil(std::int64_t deadline) {
 
 void HeadlessHost::WaitForInput(std::int64_t maxMicros) {
   if (onWait_) onWait_();
+  InputSourcesAtWait();
+  if (console_->QueuedKeys() > 0 || console_->BreakPending()) {
+    idleWaitMicros_ = 0;  // an input source pressed a key
+    return;
+  }
   if (!waitingKeys_.empty()) {
     now_ += 1000;
     Deliver(waitingKeys_.front());
@@ -58,7 +66,13 @@ void HeadlessHost::WaitForInput(std::int64_t maxMicros) {
     DeliverDueTimedKeys();
     return;
   }
-  // Nothing more will ever come: the game would wait for ever.
+  // An input source may still press a key as time goes by; without one, nothing more will ever
+  // come and the game would wait for ever.
+  if (HasInputSources() && idleWaitMicros_ < kIdleWaitLimitMicros) {
+    now_ += maxMicros;
+    idleWaitMicros_ += maxMicros;
+    return;
+  }
   throw HeadlessStall{pauses_};
 }
 

@@ -1,7 +1,8 @@
 // The headless host: the real game with no window, for tests and pictures.
 // Supports: a virtual clock that pauses advance without sleeping; keys scripted by tick, by time
 // or for the next wait for a key; Ctrl-Break; scripted or seeded random numbers; a speaker log;
-// stopping the run at a tick; a run that would wait forever for a key ends as a stall.
+// stopping the run at a tick; input sources (the computer rider) at every pause and wait; a run
+// that would wait forever for a key ends as a stall.
 #pragma once
 
 #include <cstdint>
@@ -50,11 +51,15 @@ class HeadlessHost : public Host {
   // The pause that would begin tick `tick` throws HeadlessStop instead: the run stops after
   // tick - 1 ticks.
   void StopAtTick(int tick) { stopAtTick_ = tick; }
-  // Called at the start of every pause with the number of the tick it begins.
+  // Called at the start of every pause with the number of the tick it begins, before the input
+  // sources look at the screen.
   void OnPause(std::function<void(int tick)> callback) { onPause_ = std::move(callback); }
-  // Called every time the game waits for input (the title and panel waits), before the wait
-  // takes its scripted key.
+  // Called every time the game waits for input (the title and panel waits), before the input
+  // sources and before the wait takes its scripted key. With input sources added, a wait that
+  // finds nothing scripted lets the virtual clock run on, as a real wait would, for up to
+  // kIdleWaitLimitMicros; only then is it a stall.
   void OnWait(std::function<void()> callback) { onWait_ = std::move(callback); }
+  static constexpr std::int64_t kIdleWaitLimitMicros = 60'000'000;
   // OpenScreen fails: there is no screen.
   void FailOpenScreen() { openFails_ = true; }
   // What TimeOfDaySeed gives, so that SeedFromClock can seed each scripted run differently.
@@ -105,6 +110,7 @@ class HeadlessHost : public Host {
   int screenCloses_ = 0;
   int textClears_ = 0;
   int droppedKeys_ = 0;
+  std::int64_t idleWaitMicros_ = 0;  // virtual time waited for a key since the last input
   std::vector<ToneEvent> tones_;
   std::vector<int> randomBounds_;
 };

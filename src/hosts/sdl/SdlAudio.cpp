@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,8 +18,24 @@ namespace {
 constexpr int kWantedRate = 48000;
 constexpr int kWantedSamples = 1024;
 constexpr std::int64_t kMicrosPerSecond = 1000000;
-// Beyond this the stream has stalled or jumped (device suspended, machine busy): start afresh.
-constexpr std::int64_t kResyncMicros = 100000;
+constexpr std::int64_t kMilliMicrosPerSecond = 1000 * kMicrosPerSecond;
+// A callback this far from where the device's clock puts it means the stream stalled or jumped
+// (device suspended, machine busy): the clock starts afresh from it, keeping the rate it learnt.
+constexpr double kResyncMicros = 100000;
+// The loop's gains: at first those of a least-squares line through every callback so far (the
+// device's rate learnt as fast as the jitter allows), then, once those fall below them, the fixed
+// gains of a narrow loop, so the callbacks' jitter hardly moves the clock.
+constexpr double kNarrowBandwidthHz = 0.1;
+// A device this far from its nominal rate is not believed.
+constexpr double kMaxRateError = 0.1;
+// The margin keeps this much in hand beyond what the earliest callback needed, and falls back
+// by this much per second of samples when callbacks come less early than before. The margin in
+// use follows it by at most one step per buffer.
+constexpr double kSafetyMicros = 2000;
+constexpr double kAllowanceFallPerSecond = 2000;
+constexpr double kAllowanceStepMicros = 200;
+// A buffer catches up with the moments it should sound by at most this share of its length.
+constexpr double kCatchUpShare = 0.02;
 
 // Division rounding towards minus infinity, and towards plus infinity.
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -31,12 +49,72 @@ std::int64_t MonotonicMicros() {
 }
 
 std::int64_t StreamClock::SampleAt(std::int64_t micros) const {
-  return anchorSample + CeilDiv((micros - anchorMicros) * sampleRate, kMicrosPerSecond);
+  const std::int64_t milliHz = playMilliHz != 0 ? playMilliHz : std::int64_t{sampleRate} * 1000;
+  return anchorSample + CeilDiv((micros - anchorMicros) * milliHz, kMilliMicrosPerSecond);
 }
 
 std::int64_t StreamClock::MicrosAt(std::int64_t sample) const {
-  return anchorMicros + FloorDiv((sample - anchorSample) * kMicrosPerSecond, sampleRate);
+  const std::int64_t milliHz = playMilliHz != 0 ? playMilliHz : std::int64_t{sampleRate} * 1000;
+  return anchorMicros + FloorDiv((sample - anchorSample) * kMilliMicrosPerSecond, milliHz);
 }
+
+DeviceClock::DeviceClock(int sampleRate, int bufferSamples)
+    : sampleRate_(sampleRate),
+      nominalMicrosPerSample_(static_cast<double>(kMicrosPerSecond) / sampleRate),
+      microsPerSample_(nominalMicrosPerSample_),
+      // Until callbacks have been seen, a whole buffer more in hand.
+      wantedAllowance_(bufferSamples * nominalMicrosPerSample_),
+      allowance_(wantedAllowance_),
+      lastCount_(bufferSamples) {}
+
+StreamClock DeviceClock::Follow(std::int64_t now, std::int64_t first, int count) {
+  const double time = static_cast<double>(now);
+  const double error = time - predicted_;
+  // Where the device's clock puts this callback. The first one, or one far off (the stream
+  // stalled or jumped), starts the clock afresh from itself.
+  const bool resumed = started_ && first == expectedFirst_ && std::abs(error) <= kResyncMicros;
+  double smooth = time;
+  if (resumed) {
+    ++callbacks_;
+    const double k = static_cast<double>(callbacks_);
+    const double period = lastCount_ * microsPerSample_ / kMicrosPerSecond;
+    const double omega = 2 * std::numbers::pi * kNarrowBandwidthHz * period;
+    const double offsetGain = std::max(std::sqrt(2.0) * omega, 2 * (2 * k - 1) / (k * (k + 1)));
+    const double rateGain = std::max(omega * omega, 6 / (k * (k + 1)));
+    smooth = predicted_ + offsetGain * error;
+    microsPerSample_ += rateGain * error / lastCount_;
+    microsPerSample_ = std::clamp(microsPerSample_, nominalMicrosPerSample_ * (1 - kMaxRateError),
+                                  nominalMicrosPerSample_ * (1 + kMaxRateError));
+  }
+  started_ = true;
+  const double span = count * microsPerSample_;
+  // A callback before its smooth moment must still find every change of its buffer queued.
+  const double early = std::max(0.0, smooth - time);
+  wantedAllowance_ = std::max(wantedAllowance_ - kAllowanceFallPerSecond * span / kMicrosPerSecond,
+                              early + kSafetyMicros);
+  allowance_ += std::clamp(wantedAllowance_ - allowance_, -kAllowanceStepMicros, kAllowanceStepMicros);
+  allowance_ = std::max(allowance_, early);
+  predicted_ = smooth + span;
+  expectedFirst_ = first + count;
+  lastCount_ = count;
+  // The moment this buffer's first sample should sound. The buffer starts where the last one
+  // ended, so no moment is skipped (a change there would sound late); it starts earlier when the
+  // margin must grow, and catches up with a later moment by playing a little faster.
+  const double wanted = smooth - span - allowance_;
+  const double start = resumed ? std::min(nextMoment_, wanted) : wanted;
+  const double catchUp = std::min(wanted - start, kCatchUpShare * span);
+  const double micros = (span + catchUp) / count;
+  nextMoment_ = start + span + catchUp;
+  firstMargin_ = smooth - start;
+  StreamClock clock;
+  clock.sampleRate = sampleRate_;
+  clock.anchorSample = first;
+  clock.anchorMicros = std::llround(start);
+  clock.playMilliHz = std::llround(static_cast<double>(kMilliMicrosPerSecond) / micros);
+  return clock;
+}
+
+std::int64_t DeviceClock::MarginMicros() const { return std::llround(firstMargin_); }
 
 int RenderSquareWave(SquareVoice& voice, const ToneChange* changes, int changeCount,
                      const StreamClock& clock, std::int64_t first, std::int16_t* out, int count,
@@ -89,11 +167,7 @@ bool SpeakerOutput::Open() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  clock_.sampleRate = have.freq;
-  const std::int64_t bufferMicros = std::int64_t{have.samples} * kMicrosPerSecond / have.freq;
-  // The changes of a buffer's span must all be known when it is rendered: two buffers' worth
-  // covers a callback that comes early or two that come back to back.
-  latencyMicros_ = 2 * bufferMicros + 10000;
+  deviceClock_ = DeviceClock(have.freq, have.samples);
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
@@ -122,19 +196,10 @@ void SpeakerOutput::Callback(void* self, std::uint8_t* stream, int bytes) {
 }
 
 void SpeakerOutput::Render(std::int16_t* out, int count) {
-  // The samples of this buffer sound the game's moments from `latencyMicros_` ago on.
-  const std::int64_t wanted = MonotonicMicros() - latencyMicros_;
-  const std::int64_t error = wanted - clock_.MicrosAt(nextSample_);
-  if (!anchored_ || std::llabs(error) > kResyncMicros) {
-    clock_.anchorSample = nextSample_;
-    clock_.anchorMicros = wanted;
-    anchored_ = true;
-  } else {
-    // Follow the monotonic clock slowly: callback jitter averages out, drift cannot build up.
-    clock_.anchorMicros += error / 256;
-  }
+  // The samples of this buffer sound the game's moments of one margin ago.
+  const StreamClock clock = deviceClock_.Follow(MonotonicMicros(), nextSample_, count);
   std::lock_guard<std::mutex> lock(mutex_);
-  const int used = RenderSquareWave(voice_, queue_.data(), queued_, clock_, nextSample_, out, count, kLevel);
+  const int used = RenderSquareWave(voice_, queue_.data(), queued_, clock, nextSample_, out, count, kLevel);
   std::copy(queue_.begin() + used, queue_.begin() + queued_, queue_.begin());
   queued_ -= used;
   nextSample_ += count;

@@ -3,8 +3,11 @@
 // Supports:
 //  - tone changes stamped with the monotonic clock, queued without allocation, each landing on
 //    its exact sample: a one-tick click lasts one tick, never lost nor cut short;
-//  - a fixed latency between the game's clock and the sound, with a slow correction so the audio
-//    clock cannot drift away from the monotonic one;
+//  - the device's own clock followed from the moments its callbacks come, its rate as well as its
+//    offset, so a device that runs fast or slow against the monotonic clock (by per cent) leaves
+//    no standing error, and the callbacks' jitter is smoothed out;
+//  - a margin between a game moment and its sample sized from the callbacks seen: one buffer and
+//    the most they came early, so every change is queued before the buffer that holds it;
 //  - no audio device at all: the game runs on in silence.
 #pragma once
 
@@ -25,14 +28,54 @@ struct ToneChange {
 
 // The mapping between sample numbers of the stream and the monotonic clock.
 struct StreamClock {
-  int sampleRate = 48000;
+  int sampleRate = 48000;         // the stream's own rate: the square wave is built on it
   std::int64_t anchorSample = 0;  // this sample plays the moment `anchorMicros` of the game
   std::int64_t anchorMicros = 0;
+  // How fast the device plays the samples as the monotonic clock measures it, in thousandths of a
+  // sample per second; 0: exactly `sampleRate`.
+  std::int64_t playMilliHz = 0;
 
   // The first sample that plays at or after the game moment `micros`.
   std::int64_t SampleAt(std::int64_t micros) const;
   // The game moment that sample `sample` plays (rounded down to a microsecond).
   std::int64_t MicrosAt(std::int64_t sample) const;
+};
+
+// Follows the audio device's clock from the moments its callbacks come and gives, for each
+// buffer, the game moments its samples sound. A second-order loop on the callback times (an
+// offset and a rate term; least-squares gains at first, then those of a narrow loop) follows a
+// device that runs fast or slow without a standing error and smooths the callbacks' jitter. The
+// margin between a game moment and its sample is one buffer plus the most the callbacks came
+// early on that smooth clock, and a little more: every change of a buffer's span is queued by
+// the time the buffer is made. The margin in use moves towards that by a small step per buffer,
+// and each buffer starts at the moment the last one ended, catching up by playing at most 2 %
+// faster, so no moment is skipped and no click changes its length by more than a fraction of a
+// millisecond; only a callback earlier than the whole margin in use makes it jump, back, as far
+// as that callback needs.
+class DeviceClock {
+ public:
+  DeviceClock(int sampleRate, int bufferSamples);
+  // The device asks at `now` (monotonic microseconds) for `count` samples from `first` on: the
+  // clock that places those samples.
+  StreamClock Follow(std::int64_t now, std::int64_t first, int count);
+  // The device's rate by the monotonic clock, in samples per second.
+  double SamplesPerSecond() const { return 1e6 / microsPerSample_; }
+  // How long before the last callback lies the game moment its first sample sounds.
+  std::int64_t MarginMicros() const;
+
+ private:
+  int sampleRate_;
+  double nominalMicrosPerSample_;
+  bool started_ = false;
+  std::int64_t callbacks_ = 0;     // since the loop started: its gains narrow with them
+  double predicted_ = 0;           // when the next callback should come
+  double microsPerSample_;         // the device's rate
+  std::int64_t expectedFirst_ = 0;  // the first sample the next callback should ask for
+  double wantedAllowance_;         // the margin beyond one buffer that the callbacks call for
+  double allowance_;               // the margin beyond one buffer in use, moving towards it
+  double nextMoment_ = 0;          // the moment the next buffer's first sample sounds
+  double firstMargin_ = 0;         // how far the last buffer's first moment lay before its callback
+  int lastCount_ = 0;
 };
 
 // The speaker's running state between two buffers.
@@ -79,10 +122,8 @@ class SpeakerOutput {
   int lastHz_ = 0;
   // Owned by the audio thread once the device runs.
   SquareVoice voice_;
-  StreamClock clock_;
+  DeviceClock deviceClock_{48000, 1024};
   std::int64_t nextSample_ = 0;
-  std::int64_t latencyMicros_ = 0;
-  bool anchored_ = false;
 };
 
 }  // namespace zb

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "platform/Console.h"
 #include "platform/Platform.h"
@@ -16,11 +17,15 @@
 #include "hosts/sdl/SdlControllers.h"
 #include "hosts/sdl/SdlKeys.h"
 #include "hosts/sdl/SdlVideo.h"
+#include "hosts/sdl/SdlX11.h"
 #include "platform/Surface.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
 #define ZB_POSIX 1
+#endif
+#if defined(__linux__)
+#include <sys/syscall.h>
 #endif
 
 namespace zb {
@@ -29,8 +34,11 @@ namespace {
 // The last stretch of a pause is waited precisely instead of through the event wait, whose
 // timeout counts whole milliseconds and may wake late.
 constexpr std::int64_t kPreciseMicros = 1500;
-// Below this the precise wait yields instead of sleeping, as a sleep may overshoot by about this.
+// Below this the precise wait spins instead of sleeping, as a sleep may overshoot by about this.
+// It does not yield: with every core busy a yield hands the processor over for a whole turn.
 constexpr std::int64_t kSpinMicros = 120;
+// The turn on the processor this thread asks for, in nanoseconds: see AskForShortTurns.
+constexpr std::uint64_t kTurnNanos = 100000;
 // Poll shows a changed frame only if none was shown this recently: every pause shows the frame
 // the tick before it finished, and a tick's own key poll, in the middle of its drawing, would
 // otherwise show a half-drawn one.
@@ -46,6 +54,34 @@ static_assert(std::atomic<bool>::is_always_lock_free, "flags set from a signal h
 extern "C" void OnInterruptSignal(int) { interruptSignalled.store(true); }
 extern "C" void OnTerminateSignal(int) { terminateSignalled.store(true); }
 
+// Asks the kernel for short turns on the processor for the calling thread, the game's: Linux
+// (from 6.12) lets a thread with shorter turns take the processor as soon as it wakes, so a pause
+// ends on time even when other programs keep every core busy (they would otherwise keep it for
+// their whole turn, several milliseconds, at every wake-up). Policy and nice value stay as they
+// are; a kernel that does not know the request ignores it.
+void AskForShortTurns() {
+#if defined(__linux__) && defined(SYS_sched_getattr) && defined(SYS_sched_setattr)
+  struct SchedulingAttributes {  // the kernel's struct sched_attr, first version
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime;
+    std::uint64_t deadline;
+    std::uint64_t period;
+  };
+  SchedulingAttributes attributes{};
+  if (syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0) != 0) return;
+  constexpr std::uint32_t kNormalPolicy = 0;  // SCHED_OTHER: only its turn is asked for
+  if (attributes.policy != kNormalPolicy) return;
+  attributes.size = sizeof attributes;
+  attributes.flags = 0;
+  attributes.runtime = kTurnNanos;
+  syscall(SYS_sched_setattr, 0, &attributes, 0);
+#endif
+}
+
 }  // namespace
 
 struct SdlHost::Parts {
@@ -53,6 +89,8 @@ struct SdlHost::Parts {
   SpeakerOutput speaker;
   KeyboardTracker keys;
   SdlControllers controllers;
+  // What the window system said of the event that comes next, when that is a key press.
+  PressReport nextPress;
   std::int64_t lastShown = 0;
   std::int64_t lastPumped = 0;  // when the display connection was last found empty
 #ifdef ZB_POSIX
@@ -68,6 +106,7 @@ SdlHost::SdlHost() : parts_(std::make_unique<Parts>()) {
   SDL_SetMainReady();
   interruptSignalled.store(false);
   terminateSignalled.store(false);
+  AskForShortTurns();
 #ifdef ZB_POSIX
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -99,6 +138,7 @@ bool SdlHost::OpenScreen() {
   if (parts_->window.IsOpen()) return true;
   if (!parts_->window.Open()) return false;
   parts_->lastShown = NowMicros();
+  ReceivePressReports();
   // Without a sound device the game plays on in silence.
   if (!parts_->speaker.IsOpen()) parts_->speaker.Open();
   // Without controller support the game is played from the keyboard.
@@ -130,16 +170,30 @@ void SdlHost::CheckSignals() {
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
+  // A report describes the event right after it and nothing later: X11 sends its record of a key
+  // press just before SDL's, and SDL follows a focus gain at once with its own account of the
+  // modifiers already held.
+  const PressReport report = std::exchange(parts_->nextPress, PressReport{});
   switch (event.type) {
     case SDL_QUIT:
       throw ProgramExit{0};
+    case SDL_SYSWMEVENT:
+      ReportOfPress(event, parts_->nextPress);
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0};
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) parts_->keys.ReleaseAll();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) parts_->nextPress.heldBeforeFocus = true;
       parts_->window.HandleWindowEvent(event.window);
       break;
     case SDL_KEYDOWN: {
-      const KeyResult result = parts_->keys.KeyDown(event.key.keysym.scancode, event.key.keysym.mod);
+      // Such an account may name several modifiers, one after another.
+      if (report.heldBeforeFocus && !report.stateKnown &&
+          ModifierBit(PositionOf(event.key.keysym.scancode)) >= 0) {
+        parts_->nextPress.heldBeforeFocus = true;
+      }
+      const KeyResult result =
+          parts_->keys.KeyDown(event.key.keysym.scancode, event.key.keysym.mod, report);
       if (result.action == KeyAction::Key && console_ != nullptr) {
         console_->PushKey(result.key);  // a full queue drops the key, as the PC's does
       } else if (result.action == KeyAction::Break && console_ != nullptr) {
@@ -182,6 +236,7 @@ void SdlHost::Poll() {
 }
 
 void SdlHost::WaitForInput(std::int64_t maxMicros) {
+  InputSourcesAtWait();
   // The caller has just polled; show what it drew and sleep until input or the time is up.
   ShowFrame();
   if (console_ != nullptr && (console_->QueuedKeys() > 0 || console_->BreakPending())) return;
@@ -190,6 +245,7 @@ void SdlHost::WaitForInput(std::int64_t maxMicros) {
 }
 
 void SdlHost::SleepUntil(std::int64_t deadline) {
+  InputSourcesAtPause();
   // The frame that the last tick drew goes on the screen at once; showing it here, at the start
   // of the pause, keeps its cost (a whole window at a round's start) out of the pause's end.
   ShowFrame();
@@ -200,14 +256,12 @@ void SdlHost::SleepUntil(std::int64_t deadline) {
     if (remaining < kPreciseMicros + 1000) break;
     HandleEvents(true, static_cast<int>((remaining - kPreciseMicros) / 1000));
   }
-  // The last stretch: sleep short of the deadline, then yield until it passes.
+  // The last stretch: sleep short of the deadline, then spin until it passes.
   for (;;) {
     const std::int64_t remaining = deadline - NowMicros();
     if (remaining <= 0) break;
     if (remaining > kSpinMicros) {
       std::this_thread::sleep_for(std::chrono::microseconds(remaining - kSpinMicros));
-    } else {
-      std::this_thread::yield();
     }
   }
   HandleEvents(false, 0);

@@ -12,6 +12,8 @@
 //    with input and display kept live meanwhile;
 //  - the speaker (see SdlAudio.h) as a square wave, each tone as long as the game had it on;
 //    silence when there is no audio device;
+//  - input sources beside the keyboard (the computer rider), called at every pause and every
+//    wait for a key;
 //  - leaving graphics mode closes the window; the text screen is the terminal, cleared only when
 //    standard output is one.
 // This header keeps SDL to itself, so the program's entry does not see it.

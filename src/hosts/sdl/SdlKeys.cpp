@@ -2,6 +2,11 @@
 #include "hosts/sdl/SdlKeys.h"
 
 namespace zb {
+namespace {
+constexpr unsigned kShiftBits = 0x3u;
+constexpr unsigned kCtrlBits = 0xCu;
+constexpr unsigned kAltBits = 0x30u;
+}  // namespace
 
 static_assert(int{SDL_SCANCODE_A} == int{kKeyA} && int{SDL_SCANCODE_KP_0} == int{kKeyKp0} &&
                   int{SDL_SCANCODE_CANCEL} == int{kKeyCancel} &&
@@ -11,18 +16,26 @@ static_assert(int{SDL_SCANCODE_A} == int{kKeyA} && int{SDL_SCANCODE_KP_0} == int
 
 KeyModifiers KeyboardTracker::Modifiers(std::uint16_t sdlMods) const {
   KeyModifiers mods;
-  mods.shift = (held_ & 0x3u) != 0;
-  mods.ctrl = (held_ & 0xCu) != 0;
-  mods.alt = (held_ & 0x30u) != 0;
+  mods.shift = (held_ & kShiftBits) != 0;
+  mods.ctrl = (held_ & kCtrlBits) != 0;
+  mods.alt = (held_ & kAltBits) != 0;
   // The lock states are the system's: they stay right across focus changes.
   mods.capsLock = (sdlMods & KMOD_CAPS) != 0;
   mods.numLock = (sdlMods & KMOD_NUM) != 0;
   return mods;
 }
 
-KeyResult KeyboardTracker::KeyDown(SDL_Scancode scancode, std::uint16_t sdlMods) {
+KeyResult KeyboardTracker::KeyDown(SDL_Scancode scancode, std::uint16_t sdlMods,
+                                   const PressReport& report) {
+  // A modifier the window system says is up was released, whatever SDL passed on: forget it. One
+  // it says is held counts only if it went down in this window.
+  if (report.stateKnown) {
+    if (!report.shift) held_ &= ~kShiftBits;
+    if (!report.ctrl) held_ &= ~kCtrlBits;
+    if (!report.alt) held_ &= ~kAltBits;
+  }
   if (const int bit = ModifierBit(PositionOf(scancode)); bit >= 0) {
-    held_ |= 1u << bit;
+    if (!report.heldBeforeFocus) held_ |= 1u << bit;
     return {};
   }
   return TranslateKey(PositionOf(scancode), Modifiers(sdlMods));

@@ -44,10 +44,13 @@ Viewport FitViewport(int windowWidth, int windowHeight) {
   return v;
 }
 
-int OpeningScale(int usableWidth, int usableHeight) {
-  const int scale = std::min((usableWidth - kDecorationWidth) / kWidth,
-                             (usableHeight - kDecorationHeight) / kHeight);
-  return std::max(1, scale);
+WindowSize OpeningSize(int usableWidth, int usableHeight, bool framed) {
+  const int width = std::max(1, usableWidth - (framed ? kDecorationWidth : 0));
+  const int height = std::max(1, usableHeight - (framed ? kDecorationHeight : 0));
+  const int scale = std::min(width / kWidth, height / kHeight);
+  if (scale >= 1) return {kWidth * scale, kHeight * scale};
+  const int fitWidth = std::max(1, std::min(width, height * kWidth / kHeight));
+  return {fitWidth, std::max(1, fitWidth * kHeight / kWidth)};
 }
 
 bool SdlWindow::Open() {
@@ -70,15 +73,19 @@ bool SdlWindow::Open() {
   SDL_StopTextInput();
   SDL_Rect usable{0, 0, kWidth, kHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, kWidth, kHeight};
-  const int scale = OpeningScale(usable.w, usable.h);
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
-                             kHeight * scale, SDL_WINDOW_RESIZABLE);
+  // Without a window manager nothing frames the window: it may take the whole area.
+  const bool framed = FindWindowManager() != WindowManager::Absent;
+  const WindowSize size = OpeningSize(usable.w, usable.h, framed);
+  window_ = SDL_CreateWindow(kTitle, usable.x + std::max(0, (usable.w - size.width) / 2),
+                             usable.y + std::max(0, (usable.h - size.height) / 2), size.width,
+                             size.height, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr || !AttachWindowSurface()) {
     Close();
     return false;
   }
   windowId_ = SDL_GetWindowID(window_);
-  SDL_SetWindowMinimumSize(window_, kWidth / 4, kHeight / 4);
+  x11_.Attach(window_);
+  SDL_SetWindowMinimumSize(window_, std::min(kWidth / 4, size.width), std::min(kHeight / 4, size.height));
   SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 0, 0, 0));
   SDL_UpdateWindowSurface(window_);
   fullRedraw_ = true;
@@ -89,6 +96,7 @@ void SdlWindow::Close() {
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
   staging_ = nullptr;
   target_ = nullptr;
+  x11_.Detach();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   windowId_ = 0;
@@ -195,6 +203,18 @@ void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
 void SdlWindow::ToggleFullscreen() {
   if (window_ == nullptr) return;
   const bool wanted = !fullscreen_;
+  SDL_Rect screen{0, 0, kWidth, kHeight};
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) {
+    screen = SDL_Rect{0, 0, kWidth, kHeight};
+  }
+  // On X11 the request goes out and the game plays on; the picture follows the window's size when
+  // the size event comes. SDL's own switch waits up to 0.1 s for the window manager and, with
+  // none, takes the screen's size for the window's though the window never changed.
+  if (x11_.Request(wanted, screen)) {
+    fullscreen_ = wanted;
+    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+    return;
+  }
   if (SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
   fullscreen_ = wanted;
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);

@@ -1,10 +1,14 @@
 // The desktop window that shows the 640 by 480 framebuffer.
 // Supports:
 //  - the window titled "Zelbarrovantine", opened at the largest whole multiple of 640 by 480 that
-//    fits the desktop's usable area with room for the window's decorations;
+//    fits the desktop's usable area (with room for the window's frame when a window manager
+//    runs), or on a screen too small for 640 by 480 at the largest 4:3 size that fits, the
+//    picture scaled down so the whole game screen shows;
 //  - resizing: 4:3 kept with black bars, square nearest-neighbour pixels, a whole-number scale
 //    whenever one fits;
-//  - desktop fullscreen toggled on request (Alt+Enter, F11), the mouse pointer hidden there;
+//  - desktop fullscreen toggled on request (Alt+Enter, F11), the mouse pointer hidden there: on
+//    X11 asked of the window manager, or done by the window itself when none runs, without
+//    waiting, the picture fitted to the size the window system then reports;
 //  - colours through the palette entries and DAC registers, 6-bit levels scaled exactly to 8;
 //  - frugal showing: only a frame that changed is converted, only its changed rectangle is
 //    scaled and sent, through SDL's window surface (no GPU renderer, no wait for the refresh);
@@ -16,6 +20,8 @@
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "hosts/sdl/SdlX11.h"
 
 namespace zb {
 
@@ -30,8 +36,15 @@ struct Viewport {
 // The largest 4:3 area of the window, a whole multiple of 640 by 480 when at least one fits,
 // centred. Pure.
 Viewport FitViewport(int windowWidth, int windowHeight);
-// The whole-number scale the window opens at for a usable desktop area of that size. Pure.
-int OpeningScale(int usableWidth, int usableHeight);
+struct WindowSize {
+  int width = 0, height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
+// The size the window opens at on a usable desktop area of that size, leaving room for a window
+// manager's frame when `framed`: the largest whole multiple of 640 by 480 that fits, or when not
+// even 640 by 480 fits, the largest 4:3 size that does (at least 1 by 1). Pure.
+WindowSize OpeningSize(int usableWidth, int usableHeight, bool framed);
 
 class SdlWindow {
  public:
@@ -61,6 +74,7 @@ class SdlWindow {
 
   SDL_Window* window_ = nullptr;
   std::uint32_t windowId_ = 0;
+  X11Fullscreen x11_;
   bool videoStarted_ = false;
   SDL_Surface* target_ = nullptr;   // the window surface, owned by SDL
   SDL_Surface* staging_ = nullptr;  // 32-bit copy for window surfaces of another depth

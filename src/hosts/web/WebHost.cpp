@@ -22,7 +22,8 @@ constexpr std::int64_t kPollShowMicros = 50000;
 // for: in the page every key wakes the wait at once (and a game controller's change within the
 // page's look at the controllers, every 50 ms while one is connected), nothing else can change
 // what the game waits for, and every needless wake-up costs the browser more than the page
-// would spend otherwise.
+// would spend otherwise. With input sources the console's bound holds, since a source may press
+// a key when it next looks (the demonstration ends each panel after two seconds).
 constexpr std::int64_t kIdleWaitMicros = 1000000;
 
 // The bits of a key's modifiers as the page packs them above the key position.
@@ -43,6 +44,9 @@ EM_JS(void, zbNoteKey, (int character, int scanCode, int kind),
       { Module.zbPage.noteKey(character, scanCode, kind); });
 EM_JS(void, zbSetTone, (double atMillis, int hz), { Module.zbPage.setTone(atMillis, hz); });
 EM_JS(double, zbOptionSeed, (), { return Module.zbPage.options.seed; });
+// The riders the computer plays: bit 0 Red, bit 1 Green.
+EM_JS(int, zbOptionComputer, (), { return Module.zbPage.options.computer; });
+EM_JS(void, zbNoteComputerKeys, (int count), { Module.zbPage.noteComputerKeys(count); });
 EM_JS(void, zbRunStarted, (), { Module.zbPage.runStarted(); });
 // The pause that began at `startMillis`: sleeps in the browser until performance.now() reaches
 // `deadlineMillis`.
@@ -63,6 +67,9 @@ WebOptions ReadWebOptions() {
   WebOptions options;
   const double seed = zbOptionSeed();
   if (seed >= 0) options.seed = static_cast<std::uint64_t>(seed);
+  const int computer = zbOptionComputer();
+  options.computerRed = (computer & 1) != 0;
+  options.computerGreen = (computer & 2) != 0;
   return options;
 }
 
@@ -138,12 +145,19 @@ void WebHost::CollectInput(bool withGamepads) {
   }
 }
 
+void WebHost::NoteSourceKeys(int before) {
+  if (console_ != nullptr && console_->QueuedKeys() > before) zbNoteComputerKeys(console_->QueuedKeys() - before);
+}
+
 void WebHost::Poll() {
   CollectInput();
   if (NowMicros() - lastShown_ >= kPollShowMicros) ShowFrame();
 }
 
 void WebHost::SleepUntil(std::int64_t deadline) {
+  const int queued = console_ != nullptr ? console_->QueuedKeys() : 0;
+  InputSourcesAtPause();
+  NoteSourceKeys(queued);
   const std::int64_t start = NowMicros();
   // The frame that the last tick drew goes on the canvas at the start of the pause.
   ShowFrame();
@@ -152,10 +166,14 @@ void WebHost::SleepUntil(std::int64_t deadline) {
 }
 
 void WebHost::WaitForInput(std::int64_t maxMicros) {
+  const int queued = console_ != nullptr ? console_->QueuedKeys() : 0;
+  InputSourcesAtWait();
+  NoteSourceKeys(queued);
   ShowFrame();
   CollectInput(true);
   if (console_ != nullptr && (console_->QueuedKeys() > 0 || console_->BreakPending())) return;
-  zbWaitForInput(static_cast<double>(std::max(maxMicros, kIdleWaitMicros)) / 1000.0);
+  const std::int64_t wait = HasInputSources() ? maxMicros : std::max(maxMicros, kIdleWaitMicros);
+  zbWaitForInput(static_cast<double>(wait) / 1000.0);
   CollectInput(true);
 }
 

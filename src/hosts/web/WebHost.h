@@ -11,7 +11,8 @@
 //    pause and in the waits for a key, their presses queued behind the keys read with them;
 //  - pauses that sleep in the browser's timers, then yield briefly until the exact moment;
 //    the waits for a key sleep until a key arrives (waking once a second otherwise, not at the
-//    console's shorter bound: see WaitForInput in WebHost.cpp), or a controller changes;
+//    console's shorter bound: see WaitForInput in WebHost.cpp), or a controller changes, and
+//    keep to that bound when input sources (the computer's players) may have a key to press;
 //  - the speaker as a WebAudio square wave, each tone switched on and off at the audio moments
 //    that match the game's clock, so a click lasts as long as the game had it on;
 //  - the end of the program: the canvas stays as it was, the page shows the exit code and offers
@@ -34,6 +35,9 @@ struct WebOptions {
   // `?seed=N`: the random numbers of every run start from this seed instead of the time of day,
   // so a run can be played again exactly (tests use it).
   std::optional<std::uint64_t> seed;
+  // `?computer=red|green|both`: the riders the computer plays (see players/ComputerPlayers.h).
+  bool computerRed = false;
+  bool computerGreen = false;
 };
 
 // Reads the options from the page.
@@ -64,6 +68,8 @@ class WebHost : public Host {
   // input reaches the game; every pause and every wait comes through here. The controllers are
   // read too when `withGamepads` (the pauses' ends and the waits), not in the polls within a tick.
   void CollectInput(bool withGamepads = false);
+  // Tells the page how many keys the input sources pushed since the queue held `before`.
+  void NoteSourceKeys(int before);
   void ShowFrame();
 
   WebOptions options_;

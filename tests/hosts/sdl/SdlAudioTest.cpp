@@ -2,6 +2,7 @@
 // buffers the audio device asks for.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "hosts/sdl/SdlAudio.h"
@@ -100,6 +101,128 @@ TEST(SdlAudio, LateChangeAppliesAtOnceAndRepeatedOnKeepsThePhase) {
   const ToneChange blip[] = {{25000, 0}, {25000, 200}};
   EXPECT_EQ(RenderSquareWave(voice, blip, 2, clock, 1200, out.data(), 100, kLevel), 2);
   EXPECT_EQ(voice.hz, 200);
+}
+
+// When PlayClicks's device has been asking for buffers for 2.5 s.
+constexpr std::int64_t kLearnt = 7500000;
+
+// A simulated audio device: it plays the stream on a clock of its own that runs `drift` fast
+// (+0.02: 2 % fast) against the monotonic clock, and asks for each buffer one buffer before it
+// plays, give or take `jitterMicros` at random, now and then `hiccupMicros` late. The speaker's
+// clock should follow it to within `followMicros`.
+struct SimulatedDevice {
+  const char* name;
+  double drift;
+  double jitterMicros;
+  double hiccupChance;
+  double hiccupMicros;
+  double followMicros;
+};
+
+struct PlayedChange {
+  std::int64_t moment;  // game moment of the change
+  std::int64_t sample;  // the sample it took effect at
+  double playedAt;      // when the device played that sample, on the monotonic clock
+  double expectedAt;    // when it should: its moment plus the lead and margin of its buffer
+  bool late;            // its sample was in a buffer made before it was queued
+};
+
+// Plays `seconds` of the game's clicks through the speaker's render path on `device`: every
+// 300 ms from 0.5 s on, a 100 Hz tone on at a game moment and off one tick (15 ms) later, each
+// queued at its moment, each buffer made at its callback from what is queued by then.
+std::vector<PlayedChange> PlayClicks(const SimulatedDevice& device, double seconds, unsigned seed) {
+  constexpr int kRate = 48000, kBuffer = 1024;
+  constexpr std::int64_t kStart = 5000000;
+  const double microsPerSample = 1e6 / kRate / (1 + device.drift);
+  const double lead = kBuffer * microsPerSample;
+  auto playedAt = [&](std::int64_t sample) { return kStart + lead + sample * microsPerSample; };
+  std::vector<ToneChange> changes;
+  for (std::int64_t i = 0; 500000 + i * 300000 < seconds * 1e6; ++i) {
+    const std::int64_t on = kStart + 500000 + i * 300000 + i * 1237;  // all phases of a buffer
+    changes.push_back({on, 100});
+    changes.push_back({on + 15000, 0});
+  }
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> jitter(-device.jitterMicros, device.jitterMicros);
+  std::uniform_real_distribution<double> chance(0, 1);
+  DeviceClock deviceClock(kRate, kBuffer);
+  SquareVoice voice;
+  std::vector<std::int16_t> out(kBuffer);
+  std::vector<PlayedChange> played;
+  std::size_t next = 0;
+  for (std::int64_t first = 0; playedAt(first) < kStart + seconds * 1e6; first += kBuffer) {
+    double callback = kStart + first * microsPerSample + jitter(random);
+    if (chance(random) < device.hiccupChance) callback += device.hiccupMicros;
+    const auto now = static_cast<std::int64_t>(callback);
+    const StreamClock clock = deviceClock.Follow(now, first, kBuffer);
+    std::size_t queued = next;
+    while (queued < changes.size() && changes[queued].micros <= now) ++queued;
+    const int used = RenderSquareWave(voice, changes.data() + next, static_cast<int>(queued - next),
+                                      clock, first, out.data(), kBuffer, kLevel);
+    for (int u = 0; u < used; ++u, ++next) {
+      const std::int64_t sample = clock.SampleAt(changes[next].micros);
+      const std::int64_t effective = std::max(sample, first);
+      played.push_back({changes[next].micros, effective, playedAt(effective),
+                        changes[next].micros + lead + deviceClock.MarginMicros(), sample < first});
+      // The output agrees: the tone starts or stops at that sample.
+      const int at = static_cast<int>(effective - first);
+      EXPECT_EQ(out[static_cast<std::size_t>(at)] != 0, changes[next].hz != 0);
+      if (at > 0) {
+        EXPECT_EQ(out[static_cast<std::size_t>(at - 1)] != 0, changes[next].hz == 0);
+      }
+    }
+  }
+  EXPECT_EQ(played.size(), changes.size());
+  return played;
+}
+
+TEST(SdlAudio, ClicksKeepTheirLengthAndMomentsOnDevicesThatDriftOrJitter) {
+  const SimulatedDevice devices[] = {
+      {"exact", 0, 0, 0, 0, 100},
+      {"2 % fast", 0.02, 0, 0, 0, 100},
+      {"2 % slow", -0.02, 0, 0, 0, 100},
+      {"jittery", 0, 1500, 0.02, 6000, 1000},
+      {"2 % fast, jittery", 0.02, 1500, 0.02, 6000, 1000},
+      {"2 % slow, jittery", -0.02, 1500, 0.02, 6000, 1000},
+      // Callbacks up to 4 ms early or late, one in twenty 9 ms later still.
+      {"0.6 % fast, very jittery", 0.006, 4000, 0.05, 9000, 2000},
+  };
+  for (const SimulatedDevice& device : devices) {
+    for (const unsigned seed : {20261222u, 1u, 2u, 3u}) {
+      SCOPED_TRACE(testing::Message() << device.name << ", seed " << seed);
+      const std::vector<PlayedChange> played = PlayClicks(device, 20, seed);
+      ASSERT_GT(played.size(), 100u);
+      for (std::size_t i = 0; i < played.size(); ++i) {
+        const PlayedChange& c = played[i];
+        SCOPED_TRACE(testing::Message() << "change " << i << " at " << c.moment);
+        EXPECT_FALSE(c.late) << "applied at the start of its buffer, after its sample";
+        if (i % 2 == 1) {
+          EXPECT_NEAR(c.playedAt - played[i - 1].playedAt, 15000, 1000) << "the click's length";
+        }
+        // Once it has had a few seconds of callbacks to learn from, the clock follows the device.
+        if (c.moment >= kLearnt) {
+          EXPECT_NEAR(c.playedAt, c.expectedAt, device.followMicros) << "the device not followed";
+        }
+      }
+    }
+  }
+}
+
+TEST(SdlAudio, DeviceClockLearnsTheRateAndMarginFromTheCallbacks) {
+  for (const double drift : {0.02, -0.02, 0.006}) {
+    DeviceClock clock(48000, 1024);
+    const double period = 1024 * 1e6 / 48000 / (1 + drift);
+    for (int k = 0; k < 1000; ++k) clock.Follow(static_cast<std::int64_t>(k * period), k * 1024, 1024);
+    EXPECT_NEAR(clock.SamplesPerSecond(), 48000 * (1 + drift), 48000 * 1e-4) << drift;
+    // Regular callbacks: one buffer and the safety in hand, after the first guess has fallen away.
+    EXPECT_NEAR(static_cast<double>(clock.MarginMicros()), period + 2000, 200) << drift;
+  }
+  // A callback far off the device's clock (a stalled stream) starts the clock afresh from it.
+  DeviceClock clock(48000, 1024);
+  clock.Follow(0, 0, 1024);
+  const StreamClock afresh = clock.Follow(5000000, 1024, 1024);
+  EXPECT_EQ(afresh.anchorSample, 1024);
+  EXPECT_NEAR(static_cast<double>(afresh.anchorMicros), 5000000.0 - clock.MarginMicros(), 2);
 }
 
 }  // namespace

@@ -133,6 +133,21 @@ TEST_F(SdlHostTest, LosingTheFocusReleasesEveryModifier) {
   EXPECT_EQ(Drain(), (std::vector<int>{'q', 'a'}));
 }
 
+TEST_F(SdlHostTest, ModifiersAlreadyHeldWhenTheFocusComesShapeNothing) {
+  // SDL follows a focus gain at once with presses of the modifiers held down at that moment,
+  // pressed while another window had the focus.
+  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Press(SDL_SCANCODE_LALT);
+  Press(SDL_SCANCODE_LCTRL);
+  Press(SDL_SCANCODE_Q);
+  Press(SDL_SCANCODE_PAUSE);
+  // A press after anything else is a press in this window.
+  Press(SDL_SCANCODE_RALT);
+  Press(SDL_SCANCODE_Q);
+  EXPECT_EQ(Drain(), (std::vector<int>{'q', 0, 16}));
+  EXPECT_FALSE(machine.console.BreakPending());
+}
+
 TEST_F(SdlHostTest, CtrlBreakEndsTheNextKeyReadWith255) {
   for (auto [sc, mod] : {std::pair{SDL_SCANCODE_PAUSE, SDL_SCANCODE_LCTRL},
                          std::pair{SDL_SCANCODE_SCROLLLOCK, SDL_SCANCODE_RCTRL},
@@ -217,10 +232,21 @@ TEST(SdlVideo, ViewportKeeps4To3AndWholeScales) {
       {600, 300, {100, 0, 400, 300}},     {1, 1, {0, 0, 1, 1}},
   };
   for (const Case& c : cases) EXPECT_EQ(FitViewport(c.w, c.h), c.v) << c.w << "x" << c.h;
-  EXPECT_EQ(OpeningScale(1920, 1040), 2);
-  EXPECT_EQ(OpeningScale(1280, 984), 1);  // 1280 x 960 would leave no room for the frame
-  EXPECT_EQ(OpeningScale(3840, 2100), 4);
-  EXPECT_EQ(OpeningScale(800, 500), 1);
+  struct Opening {
+    int w, h;
+    bool framed;
+    WindowSize size;
+  };
+  const Opening openings[] = {
+      {1920, 1040, true, {1280, 960}},  {1280, 984, true, {640, 480}},  // no room for the frame
+      {1280, 960, false, {1280, 960}},  {3840, 2100, true, {2560, 1920}},
+      {800, 544, true, {640, 480}},     {800, 500, true, {581, 435}},   // scaled down to fit
+      {320, 240, false, {320, 240}},    {320, 240, true, {234, 175}},
+      {1000, 200, false, {266, 199}},   {4, 4, true, {1, 1}},
+  };
+  for (const Opening& o : openings) {
+    EXPECT_EQ(OpeningSize(o.w, o.h, o.framed), o.size) << o.w << "x" << o.h << (o.framed ? " framed" : "");
+  }
 }
 
 }  // namespace

@@ -23,5 +23,53 @@ TEST(SdlKeys, TrackerForgetsModifiersWhenTheFocusGoes) {
   EXPECT_EQ(keys.KeyDown(SDL_SCANCODE_A, KMOD_LSHIFT).key.character, 'a');  // SDL's Shift is not ours
 }
 
+TEST(SdlKeys, TheWindowSystemsStateAtAPressOverridesLostReleases) {
+  PressReport up;  // the window system's state: no modifier held
+  up.stateKnown = true;
+  PressReport alt = up;
+  alt.alt = true;
+  PressReport ctrl = up;
+  ctrl.ctrl = true;
+  struct Case {
+    const char* name;
+    SDL_Scancode modifier;
+    SDL_Scancode key;
+    PressReport report;  // sent with the press of `key`, after the modifier's release was lost
+    KeyAction action;
+    int character, scanCode;
+  };
+  const Case cases[] = {
+      {"Alt+Q without Alt", SDL_SCANCODE_LALT, SDL_SCANCODE_Q, up, KeyAction::Key, 'q', 16},
+      {"Alt+Q with Alt", SDL_SCANCODE_RALT, SDL_SCANCODE_Q, alt, KeyAction::Key, 0, 16},
+      {"Ctrl+Pause without Ctrl", SDL_SCANCODE_LCTRL, SDL_SCANCODE_PAUSE, up, KeyAction::None, 0, 0},
+      {"Ctrl+Pause with Ctrl", SDL_SCANCODE_RCTRL, SDL_SCANCODE_PAUSE, ctrl, KeyAction::Break, 0, 0},
+      {"Alt+Enter without Alt", SDL_SCANCODE_LALT, SDL_SCANCODE_RETURN, up, KeyAction::Key, 13, 28},
+      {"Shift+D without Shift", SDL_SCANCODE_LSHIFT, SDL_SCANCODE_D, up, KeyAction::Key, 'd', 32},
+      // Held by the window system's account but never pressed here: pressed in another window.
+      {"Alt held elsewhere", SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_Q, alt, KeyAction::Key, 'q', 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyboardTracker keys;
+    if (c.modifier != SDL_SCANCODE_UNKNOWN) keys.KeyDown(c.modifier, 0, up);  // its release is lost
+    const KeyResult result = keys.KeyDown(c.key, 0, c.report);
+    EXPECT_EQ(result.action, c.action);
+    if (c.action == KeyAction::Key) {
+      EXPECT_EQ(result.key.character, c.character);
+      EXPECT_EQ(result.key.scanCode, c.scanCode);
+    }
+  }
+  // A state that forgot a modifier also forgets it for later keys without a report.
+  KeyboardTracker keys;
+  keys.KeyDown(SDL_SCANCODE_LALT, 0, up);
+  keys.KeyDown(SDL_SCANCODE_W, 0, up);
+  EXPECT_EQ(keys.KeyDown(SDL_SCANCODE_Q, 0).key.character, 'q');
+  // SDL's account, at a focus gain, of a modifier already held is no press in this window.
+  PressReport before;
+  before.heldBeforeFocus = true;
+  keys.KeyDown(SDL_SCANCODE_LCTRL, 0, before);
+  EXPECT_EQ(keys.KeyDown(SDL_SCANCODE_C, 0).key.character, 'c');
+}
+
 }  // namespace
 }  // namespace zb

@@ -7,11 +7,26 @@
 #include "game/GameState.h"
 #include "hosts/web/WebHost.h"
 #include "platform/Machine.h"
+#include "players/ComputerPlayers.h"
+#include "players/PanelDismisser.h"
 
 int main() {
-  zb::WebHost host(zb::ReadWebOptions());
+  const zb::WebOptions options = zb::ReadWebOptions();
+  zb::WebHost host(options);
+  // The computer rider plays beside the keyboard; with both riders its own, it also ends the
+  // title and every panel after two seconds, so that the match plays by itself.
+  const bool red = options.computerRed;
+  const bool green = options.computerGreen;
+  zb::players::ComputerPlayers computer(red, green);
+  zb::players::PanelDismisser dismisser;
+  if (red || green) host.AddInputSource(computer);
+  if (red && green) host.AddInputSource(dismisser);
   for (;;) {
     host.BeginRun();
+    // Each run's players start afresh too, their dice from the run's seed (so `?seed=N` plays
+    // the same demonstration every time).
+    computer = zb::players::ComputerPlayers(red, green, host.TimeOfDaySeed());
+    dismisser = zb::players::PanelDismisser();
     // A fresh machine and game state for every run, as a fresh start of the program.
     const auto machine = std::make_unique<zb::Machine>(host);
     const auto state = std::make_unique<zb::GameState>();

@@ -2,13 +2,26 @@
 // that hand the browser its turn, the run's start and end under the canvas, and a small record
 // of the run (window.zelbarrovantine) that tests and measurements read.
 
+// The riders that `?computer=` can name, as the bits the host reads (1 Red, 2 Green).
+var ZB_COMPUTER_RIDERS = { red: 1, green: 2, both: 3 };
+
 // The options of the page's address, read in this one place: `?seed=N` (0 <= N < 2^53) replays
-// the same random numbers in every run.
+// the same random numbers in every run; `?computer=red|green|both` lets the computer ride Red,
+// Green or both. A value of `computer` that names no rider is kept in `unknownComputer`, for the
+// page to say so, and the computer rides nothing.
 function zbParseOptions(search) {
   var params = new URLSearchParams(search);
-  var options = { seed: -1 };
+  var options = { seed: -1, computer: 0, unknownComputer: null };
   var seed = params.get('seed');
   if (seed !== null && /^\d{1,15}$/.test(seed)) options.seed = Number(seed);
+  var computer = params.get('computer');
+  if (computer !== null) {
+    if (Object.prototype.hasOwnProperty.call(ZB_COMPUTER_RIDERS, computer)) {
+      options.computer = ZB_COMPUTER_RIDERS[computer];
+    } else {
+      options.unknownComputer = computer;
+    }
+  }
   return options;
 }
 
@@ -33,6 +46,8 @@ function zbParseOptions(search) {
   var fullscreenButton = document.getElementById('fullscreen');
   var icon = document.getElementById('icon');
   var gamepadLine = document.getElementById('gamepads');
+  var playersLine = document.getElementById('players');
+  var notice = document.getElementById('notice');
 
   var options = zbParseOptions(window.location.search);
   var display = ZbScreen(canvas, box, below);
@@ -77,6 +92,7 @@ function zbParseOptions(search) {
     ticks: 0,               // pauses of this run: the tick being played
     waits: 0,               // waits for a key in this run: the title, then each panel
     waiting: false,         // whether the game is waiting for a key now
+    computerKeys: 0,        // keys the computer pressed in this run (its riders' and the panels')
     keys: [],               // the last queue entries the game received: {character, scanCode, kind}
     gamepadReads: 0,        // how often the game has read the controllers: each pause's end, each wait
     tones: [],              // the last speaker changes: {at: game milliseconds, hz (0: off)}
@@ -112,6 +128,43 @@ function zbParseOptions(search) {
     });
   }
   blurAfterClick(fullscreenButton, function () { display.toggleFullscreen(); });
+
+  // The line of players under the controls: who rides which rider now, and links to the other
+  // choices, which load the page again with the address's other options kept.
+  function showPlayers() {
+    var choices = [
+      [null, 'two players'],
+      ['green', 'you ride Red, the computer Green'],
+      ['red', 'you ride Green, the computer Red'],
+      ['both', 'the computer rides both']
+    ];
+    playersLine.textContent = 'Play: ';
+    choices.forEach(function (choice, i) {
+      var name = choice[0];
+      var chosen = (name === null ? 0 : ZB_COMPUTER_RIDERS[name]) === options.computer;
+      var item;
+      if (chosen) {
+        item = document.createElement('strong');
+      } else {
+        var params = new URLSearchParams(window.location.search);
+        if (name === null) params.delete('computer'); else params.set('computer', name);
+        var query = params.toString();
+        item = document.createElement('a');
+        item.href = window.location.pathname + (query ? '?' + query : '');
+      }
+      item.textContent = choice[1];
+      if (i > 0) playersLine.appendChild(document.createTextNode(' \u00b7 '));
+      playersLine.appendChild(item);
+    });
+    if (options.unknownComputer !== null) {
+      var asked = options.unknownComputer;
+      if (asked.length > 40) asked = asked.slice(0, 40) + '\u2026';
+      notice.textContent = 'The address asks for computer=' + asked + ', which is no rider ' +
+          '(red, green or both): this is the game for two players.';
+      notice.hidden = false;
+    }
+  }
+  showPlayers();
   window.addEventListener('pointerdown', function () {
     speaker.unlock();
     gamepads.awake();
@@ -125,6 +178,12 @@ function zbParseOptions(search) {
       var key = keyboard.take();
       if (key >= 0) record.waiting = false;
       return key;
+    },
+    // Keys that the computer (an input source of the host) pressed into the queue: at a wait,
+    // one of them ends it.
+    noteComputerKeys: function (count) {
+      record.computerKeys += count;
+      record.waiting = false;
     },
     noteKey: function (character, scanCode, kind) {
       record.waiting = false;
@@ -201,6 +260,7 @@ function zbParseOptions(search) {
       record.ticks = 0;
       record.waits = 0;
       record.waiting = false;
+      record.computerKeys = 0;
       record.runs++;
       firstWait = true;
       statusLine.hidden = true;

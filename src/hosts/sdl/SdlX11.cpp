@@ -1,0 +1,201 @@
+// The X11 side of the desktop host: key press reports read from the X events SDL passes on, the
+// window manager found through its standard root window property, and fullscreen asked of the
+// window manager with its standard request, or done by the window itself when none runs.
+#include "hosts/sdl/SdlX11.h"
+
+#include <SDL_syswm.h>
+
+#include <cstring>
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(ZB_HAVE_X11)
+#define ZB_X11 1
+#endif
+
+namespace zb {
+
+#ifdef ZB_X11
+namespace {
+
+bool OnX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
+// X reports a bad window (a window manager gone, its check window with it) through an error
+// handler that would otherwise end the program; while a Trap lives, errors are only counted.
+int trappedErrors = 0;
+extern "C" int CountError(Display*, XErrorEvent*) {
+  ++trappedErrors;
+  return 0;
+}
+class Trap {
+ public:
+  explicit Trap(Display* display) : display_(display) {
+    XSync(display_, False);
+    trappedErrors = 0;
+    previous_ = XSetErrorHandler(CountError);
+  }
+  ~Trap() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+  Trap(const Trap&) = delete;
+  Trap& operator=(const Trap&) = delete;
+  bool Failed() {
+    XSync(display_, False);
+    return trappedErrors != 0;
+  }
+
+ private:
+  Display* display_;
+  XErrorHandler previous_;
+};
+
+// The window named by the WINDOW property `property` of `window`, 0 when none.
+Window WindowProperty(Display* display, Window window, Atom property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window found = 0;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr && type == XA_WINDOW && format == 32 && count == 1) {
+    found = *reinterpret_cast<Window*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// A window manager runs when the root names a check window that names itself (a stale property
+// left by one that died names a window that is gone).
+bool WindowManagerRunning(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const Window root = DefaultRootWindow(display);
+  const Window child = WindowProperty(display, root, check);
+  if (child == 0) return false;
+  Trap trap(display);
+  const Window self = WindowProperty(display, child, check);
+  return !trap.Failed() && self == child;
+}
+
+// Whether the running window manager takes the standard fullscreen request.
+bool SupportsFullscreenRequest(Display* display) {
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+  const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && type == XA_ATOM && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == fullscreen;
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+}  // namespace
+
+bool ReceivePressReports() {
+  if (!OnX11()) return false;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  return true;
+}
+
+bool ReportOfPress(const SDL_Event& event, PressReport& report) {
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr) return false;
+  const SDL_SysWMmsg& msg = *event.syswm.msg;
+  if (msg.subsystem != SDL_SYSWM_X11 || msg.msg.x11.event.type != KeyPress) return false;
+  // The state is the modifiers held just before this press; Alt is the first of the free
+  // modifiers, as every standard keymap binds it.
+  const unsigned state = msg.msg.x11.event.xkey.state;
+  report.stateKnown = true;
+  report.shift = (state & ShiftMask) != 0;
+  report.ctrl = (state & ControlMask) != 0;
+  report.alt = (state & Mod1Mask) != 0;
+  return true;
+}
+
+WindowManager FindWindowManager() {
+  if (!OnX11()) return WindowManager::Unknown;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return WindowManager::Unknown;
+  const bool running = WindowManagerRunning(display);
+  XCloseDisplay(display);
+  return running ? WindowManager::Running : WindowManager::Absent;
+}
+
+bool X11Fullscreen::Attach(SDL_Window* window) {
+  Detach();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  display_ = info.info.x11.display;
+  window_ = info.info.x11.window;
+  return true;
+}
+
+void X11Fullscreen::Detach() {
+  display_ = nullptr;
+  window_ = 0;
+  way_ = Way::Windowed;
+}
+
+bool X11Fullscreen::Request(bool on, const SDL_Rect& screen) {
+  auto* display = static_cast<Display*>(display_);
+  if (display == nullptr) return false;
+  Way way = way_;
+  if (on) way = WindowManagerRunning(display) ? Way::WindowManager : Way::OwnGeometry;
+  if (way == Way::WindowManager) {
+    if (on && !SupportsFullscreenRequest(display)) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = on ? 1 : 0;  // add or remove
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    event.xclient.data.l[3] = 1;  // asked by an application
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  } else if (way == Way::OwnGeometry) {
+    // No window manager: the window is a child of the root and takes the place it asks for.
+    if (on) {
+      Window root = 0;
+      int x = 0, y = 0;
+      unsigned width = 0, height = 0, border = 0, depth = 0;
+      if (!XGetGeometry(display, window_, &root, &x, &y, &width, &height, &border, &depth)) return false;
+      saved_ = SDL_Rect{x, y, static_cast<int>(width), static_cast<int>(height)};
+      XMoveResizeWindow(display, window_, screen.x, screen.y, static_cast<unsigned>(screen.w),
+                        static_cast<unsigned>(screen.h));
+      XRaiseWindow(display, window_);
+    } else {
+      XMoveResizeWindow(display, window_, saved_.x, saved_.y, static_cast<unsigned>(saved_.w),
+                        static_cast<unsigned>(saved_.h));
+    }
+  } else {
+    return false;
+  }
+  XFlush(display);
+  way_ = on ? way : Way::Windowed;
+  return true;
+}
+
+#else
+
+bool ReceivePressReports() { return false; }
+bool ReportOfPress(const SDL_Event&, PressReport&) { return false; }
+WindowManager FindWindowManager() { return WindowManager::Unknown; }
+bool X11Fullscreen::Attach(SDL_Window*) { return false; }
+void X11Fullscreen::Detach() {}
+bool X11Fullscreen::Request(bool, const SDL_Rect&) { return false; }
+
+#endif
+
+}  // namespace zb

@@ -1,0 +1,47 @@
+// What the desktop host asks of the X window system itself, where SDL's own calls fall short: the
+// modifier state the X server sends with every key press, whether a window manager runs, and
+// fullscreen asked for without waiting for the answer.
+// Supports: X11 only; on any other window system every call says it cannot, and the callers use
+// SDL's own means.
+#pragma once
+
+#include <SDL.h>
+
+#include "hosts/sdl/SdlKeys.h"
+
+namespace zb {
+
+// Asks SDL to pass on the window system's own events, which carry the key press reports. True
+// when they will come (X11).
+bool ReceivePressReports();
+// When `event` passes on the window system's record of a key press (X11), fills `report` with
+// the modifier state sent with it and gives true.
+bool ReportOfPress(const SDL_Event& event, PressReport& report);
+
+enum class WindowManager { Unknown, Absent, Running };
+
+// Whether a window manager runs on the X display SDL uses, asked over a short connection of its
+// own (the window does not exist yet). Unknown when SDL is not on X11.
+WindowManager FindWindowManager();
+
+// The fullscreen switch of one X11 window, done by asking the window manager (or, when none runs,
+// by moving and sizing the window itself), never by waiting for the change: the window's new
+// size arrives later, as SDL's size event.
+class X11Fullscreen {
+ public:
+  // Binds to `window` when it is an X11 window; false otherwise.
+  bool Attach(SDL_Window* window);
+  void Detach();
+  // Asks for the whole screen `screen` (on) or the window's place before it (off). False when
+  // it cannot be asked here (a window manager without the standard fullscreen request).
+  bool Request(bool on, const SDL_Rect& screen);
+
+ private:
+  enum class Way { Windowed, WindowManager, OwnGeometry };
+  void* display_ = nullptr;  // SDL's connection, not ours to close
+  unsigned long window_ = 0;
+  Way way_ = Way::Windowed;  // how the window was made fullscreen
+  SDL_Rect saved_{};     // the window's place before it, when moved by itself
+};
+
+}  // namespace zb
