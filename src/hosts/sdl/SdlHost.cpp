@@ -1,9 +1,10 @@
 // The desktop host: SDL events to keys and window changes, signals to Ctrl-Break or a clean end,
-// the pauses (sleep most of the way, then a short precise wait) and the text screen.
+// the pauses (one precise sleep, then a look at the display) and the text screen.
 #include "hosts/sdl/SdlHost.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -25,11 +26,15 @@
 namespace zb {
 namespace {
 
-// The last stretch of a pause is waited precisely instead of through the event wait, whose
-// timeout counts whole milliseconds and may wake late.
-constexpr std::int64_t kPreciseMicros = 1500;
-// Below this the precise wait yields instead of sleeping, as a sleep may overshoot by about this.
-constexpr std::int64_t kSpinMicros = 120;
+// The last stretch of a pause, at most this long, is one precise sleep that does not look at the
+// display; a longer sleep waits in the event wait before it.
+constexpr std::int64_t kQuietSleepMicros = 20000;
+// The precise sleep yields instead of sleeping for the last microseconds, as a sleep overshoots.
+constexpr std::int64_t kYieldMicros = 20;
+// The precise sleep aims at most this far before its deadline; it starts at the kernel's usual
+// timer slack and learns how late this machine's wakes come.
+constexpr std::int64_t kMaxAimEarlyMicros = 1000;
+constexpr std::int64_t kFirstAimEarlyMicros = 50;
 // Poll shows a changed frame only if none was shown this recently: every pause shows the frame
 // the tick before it finished, and a tick's own key poll, in the middle of its drawing, would
 // otherwise show a half-drawn one.
@@ -53,6 +58,7 @@ struct SdlHost::Parts {
   KeyboardTracker keys;
   std::int64_t lastShown = 0;
   std::int64_t lastPumped = 0;  // when the display connection was last found empty
+  std::int64_t wakeLateMicros = kFirstAimEarlyMicros;  // how late a timed wake usually comes
 #ifdef ZB_POSIX
   struct sigaction oldInterrupt {};
   struct sigaction oldTerminate {};
@@ -183,24 +189,45 @@ void SdlHost::SleepUntil(std::int64_t deadline) {
   // The frame that the last tick drew goes on the screen at once; showing it here, at the start
   // of the pause, keeps its cost (a whole window at a round's start) out of the pause's end.
   ShowFrame();
-  // Most of the pause is spent asleep in the event wait, which wakes for input.
-  for (;;) {
-    HandleEvents(false, 0);
-    const std::int64_t remaining = deadline - NowMicros();
-    if (remaining < kPreciseMicros + 1000) break;
-    HandleEvents(true, static_cast<int>((remaining - kPreciseMicros) / 1000));
-  }
-  // The last stretch: sleep short of the deadline, then yield until it passes.
+  // A long sleep (the game never asks for one) stays live in the event wait, which wakes for input.
   for (;;) {
     const std::int64_t remaining = deadline - NowMicros();
-    if (remaining <= 0) break;
-    if (remaining > kSpinMicros) {
-      std::this_thread::sleep_for(std::chrono::microseconds(remaining - kSpinMicros));
-    } else {
-      std::this_thread::yield();
-    }
+    if (remaining <= kQuietSleepMicros) break;
+    HandleEvents(true, static_cast<int>((remaining - kQuietSleepMicros) / 1000 + 1));
   }
+  // The rest, a tick's pause at most, is one sleep that ends on time. Input that comes meanwhile
+  // waits in the display connection for the look that follows, which is before the tick's
+  // keyboard step reads it; waking for it would only cost a wake-up per key and per look.
+  SleepPrecisely(deadline);
   HandleEvents(false, 0);
+}
+
+void SdlHost::SleepPrecisely(std::int64_t deadline) {
+  for (;;) {
+    const std::int64_t now = NowMicros();
+    const std::int64_t remaining = deadline - now;
+    if (remaining <= 0) return;
+    // A timed wake comes late by about the same each time: aim that much early.
+    const std::int64_t aim = remaining - parts_->wakeLateMicros;
+    if (aim <= 0 || remaining <= kYieldMicros) {
+      std::this_thread::yield();  // the last microseconds, after a wake that came early
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(aim));
+    LearnWakeLateness(NowMicros() - (now + aim));
+  }
+}
+
+void SdlHost::LearnWakeLateness(std::int64_t late) {
+  // Follows a low quantile of the lateness (a few wakes in a hundred come earlier), quickly down
+  // and slowly up, so the aim is rarely early, and then by little: the yielding above is rare.
+  std::int64_t& estimate = parts_->wakeLateMicros;
+  if (late < estimate) {
+    estimate -= (estimate - late + 1) / 2;
+  } else {
+    estimate += (late - estimate) / 64;
+  }
+  estimate = std::clamp<std::int64_t>(estimate, 0, kMaxAimEarlyMicros);
 }
 
 void SdlHost::SetTone(int hz) { parts_->speaker.SetTone(NowMicros(), hz); }

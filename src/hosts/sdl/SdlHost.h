@@ -6,8 +6,8 @@
 //    the order the desktop delivered it, nothing held after the window loses the focus;
 //  - Ctrl-Break from the window (Ctrl+Pause) and from the terminal (SIGINT): exit code 255 at the
 //    game's next key read; closing the window or SIGTERM: a clean end with exit code 0;
-//  - pauses exact to a fraction of a millisecond by the monotonic clock, sleeping, not spinning,
-//    with input and display kept live meanwhile;
+//  - pauses exact to a fraction of a millisecond by the monotonic clock: one sleep that has
+//    learnt how late this machine wakes, input collected at its end (a long sleep stays live);
 //  - the speaker (see SdlAudio.h) as a square wave, each tone as long as the game had it on;
 //    silence when there is no audio device;
 //  - leaving graphics mode closes the window; the text screen is the terminal, cleared only when
@@ -55,6 +55,8 @@ class SdlHost : public Host {
   void HandleEvent(const ::SDL_Event& event);
   void HandleEvents(bool waitFirst, int waitMillis);
   void CheckSignals();
+  void SleepPrecisely(std::int64_t deadline);
+  void LearnWakeLateness(std::int64_t late);
 
   std::unique_ptr<Parts> parts_;
 };

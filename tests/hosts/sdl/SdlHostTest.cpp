@@ -180,6 +180,15 @@ TEST_F(SdlHostTest, SignalsInterruptOrEndTheProgram) {
   }
 }
 
+// The pause aims early by how late this machine's wakes come; it must still never end early.
+TEST_F(SdlHostTest, PausesNeverEndBeforeTheirDeadline) {
+  for (int i = 0; i < 40; ++i) {
+    const std::int64_t deadline = host.NowMicros() + 1000 + 250 * (i % 4);
+    host.SleepUntil(deadline);
+    ASSERT_GE(host.NowMicros(), deadline) << "pause " << i;
+  }
+}
+
 TEST_F(SdlHostTest, WindowShowsPaletteColoursAndChangesOnly) {
   Surface& s = machine.surface;
   s.Reset();
