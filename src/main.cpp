@@ -30,8 +30,10 @@ int main(int argc, char** argv) {
     std::puts("zelbarrovantine " ZB_VERSION);
     return 0;
   }
-  zb::SdlHost host;
-  zb::Machine machine(host);
   zb::GameState state{};
+  zb::SdlHost host;
+  // The window shows the resting money bag as its icon, once the title screen has captured it.
+  host.UseIconFrom(state.BagRestImage);
+  zb::Machine machine(host);
   return zb::RunGame(state);
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/Console.h"
+#include "platform/ImageIcon.h"
 #include "platform/Platform.h"
 #include "hosts/sdl/SdlAudio.h"
 #include "hosts/sdl/SdlKeys.h"
@@ -35,6 +36,8 @@ constexpr std::int64_t kYieldMicros = 20;
 // timer slack and learns how late this machine's wakes come.
 constexpr std::int64_t kMaxAimEarlyMicros = 1000;
 constexpr std::int64_t kFirstAimEarlyMicros = 50;
+// The side of the window's icon, in pixels; the window system scales it where it needs another.
+constexpr int kWindowIconSize = 64;
 // Poll shows a changed frame only if none was shown this recently: every pause shows the frame
 // the tick before it finished, and a tick's own key poll, in the middle of its drawing, would
 // otherwise show a half-drawn one.
@@ -59,6 +62,8 @@ struct SdlHost::Parts {
   std::int64_t lastShown = 0;
   std::int64_t lastPumped = 0;  // when the display connection was last found empty
   std::int64_t wakeLateMicros = kFirstAimEarlyMicros;  // how late a timed wake usually comes
+  const std::vector<std::uint8_t>* iconImage = nullptr;  // where the icon's picture will be
+  bool iconSet = false;
 #ifdef ZB_POSIX
   struct sigaction oldInterrupt {};
   struct sigaction oldTerminate {};
@@ -101,6 +106,7 @@ SdlHost::~SdlHost() {
 bool SdlHost::OpenScreen() {
   if (parts_->window.IsOpen()) return true;
   if (!parts_->window.Open()) return false;
+  parts_->iconSet = false;
   parts_->lastShown = NowMicros();
   // Without a sound device the game plays on in silence.
   if (!parts_->speaker.IsOpen()) parts_->speaker.Open();
@@ -122,6 +128,23 @@ void SdlHost::ShowFrame() {
   if (surface_ == nullptr || !parts_->window.IsOpen()) return;
   parts_->lastShown = NowMicros();
   parts_->window.Present(*surface_);
+  if (!parts_->iconSet && parts_->iconImage != nullptr) SetIconWhenCaptured();
+}
+
+void SdlHost::UseIconFrom(const std::vector<std::uint8_t>& image) { parts_->iconImage = &image; }
+bool SdlHost::IconSet() const { return parts_->iconSet; }
+
+void SdlHost::SetIconWhenCaptured() {
+  if (parts_->iconImage->empty()) return;  // not captured yet
+  SDL_Window* window = SDL_GetWindowFromID(parts_->window.WindowId());
+  std::vector<std::uint8_t> pixels = IconFromImage(*surface_, *parts_->iconImage, kWindowIconSize);
+  parts_->iconSet = true;  // one try: an image that gives no icon will not give one later
+  if (window == nullptr || pixels.empty()) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize, kWindowIconSize, 32,
+                                                         kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);  // SDL keeps a copy
+  SDL_FreeSurface(icon);
 }
 
 void SdlHost::CheckSignals() {

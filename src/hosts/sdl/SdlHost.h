@@ -10,6 +10,8 @@
 //    learnt how late this machine wakes, input collected at its end (a long sleep stays live);
 //  - the speaker (see SdlAudio.h) as a square wave, each tone as long as the game had it on;
 //    silence when there is no audio device;
+//  - the window's icon drawn from a saved screen image once the game has captured it (the
+//    resting money bag of the title screen), transparent where the image shows the background;
 //  - leaving graphics mode closes the window; the text screen is the terminal, cleared only when
 //    standard output is one.
 // This header keeps SDL to itself, so the program's entry does not see it.
@@ -17,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Host.h"
 
@@ -43,6 +46,11 @@ class SdlHost : public Host {
   void ClearTextScreen() override;
   std::uint64_t TimeOfDaySeed() override;
 
+  // The window's icon: the saved image in `image` (as GetImage writes it), drawn in the colours
+  // the screen shows at the first frame shown after it holds one. `image` must outlive the host.
+  void UseIconFrom(const std::vector<std::uint8_t>& image);
+  bool IconSet() const;
+
   // For tests and probes.
   bool ScreenOpen() const;
   bool Fullscreen() const;
@@ -55,6 +63,7 @@ class SdlHost : public Host {
   void HandleEvent(const ::SDL_Event& event);
   void HandleEvents(bool waitFirst, int waitMillis);
   void CheckSignals();
+  void SetIconWhenCaptured();
   void SleepPrecisely(std::int64_t deadline);
   void LearnWakeLateness(std::int64_t late);
 
