@@ -43,7 +43,7 @@ ZB_PACKAGE_PACKAGES=(dpkg-dev file)
 # the package.
 ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils xauth openbox python3
                   clang clang-tidy libclang-rt-dev "${ZB_PACKAGE_PACKAGES[@]}" desktop-file-utils
-                  appstream man-db lintian fakeroot)
+                  appstream man-db lintian)
 
 zb_jobs() { nproc 2>/dev/null || echo 2; }
 
