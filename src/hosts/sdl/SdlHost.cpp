@@ -244,6 +244,8 @@ void SdlHost::SleepPrecisely(std::int64_t deadline) {
 void SdlHost::LearnWakeLateness(std::int64_t late) {
   // Follows a low quantile of the lateness (a few wakes in a hundred come earlier), quickly down
   // and slowly up, so the aim is rarely early, and then by little: the yielding above is rare.
+  // A wake held up by a busy machine counts as no later than the most the aim may be early.
+  late = std::min(late, kMaxAimEarlyMicros);
   std::int64_t& estimate = parts_->wakeLateMicros;
   if (late < estimate) {
     estimate -= (estimate - late + 1) / 2;
