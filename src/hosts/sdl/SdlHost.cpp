@@ -242,15 +242,15 @@ void SdlHost::SleepPrecisely(std::int64_t deadline) {
 }
 
 void SdlHost::LearnWakeLateness(std::int64_t late) {
-  // Follows a low quantile of the lateness (a few wakes in a hundred come earlier), quickly down
-  // and slowly up, so the aim is rarely early, and then by little: the yielding above is rare.
+  // Follows a low quantile of the lateness (about one wake in ten comes earlier), quickly down
+  // and slowly up, so the aim is seldom early, and then by little: the yielding above is short.
   // A wake held up by a busy machine counts as no later than the most the aim may be early.
   late = std::min(late, kMaxAimEarlyMicros);
   std::int64_t& estimate = parts_->wakeLateMicros;
   if (late < estimate) {
     estimate -= (estimate - late + 1) / 2;
   } else {
-    estimate += (late - estimate) / 64;
+    estimate += (late - estimate) / 16;
   }
   estimate = std::clamp<std::int64_t>(estimate, 0, kMaxAimEarlyMicros);
 }
