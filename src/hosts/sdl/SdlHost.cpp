@@ -242,9 +242,11 @@ void SdlHost::SleepPrecisely(std::int64_t deadline) {
 }
 
 void SdlHost::LearnWakeLateness(std::int64_t late) {
-  // Follows a low quantile of the lateness (about one wake in ten comes earlier), quickly down
-  // and slowly up, so the aim is seldom early, and then by little: the yielding above is short.
-  // A wake held up by a busy machine counts as no later than the most the aim may be early.
+  // Follows a low quantile of the lateness, quickly down and slowly up: the aim is early in a
+  // quarter of the pauses or fewer, and then by a few tens of microseconds, which are yielded
+  // away (about 10 us a pause on average here), while the median pause ends a few tens of
+  // microseconds after its deadline. A wake held up by a busy machine counts as no later than
+  // the most the aim may be early.
   late = std::min(late, kMaxAimEarlyMicros);
   std::int64_t& estimate = parts_->wakeLateMicros;
   if (late < estimate) {
