@@ -1,5 +1,5 @@
 // The desktop host: SDL events to keys and window changes, signals to Ctrl-Break or a clean end,
-// the pauses (one precise sleep, then a look at the display) and the text screen.
+// the pauses (one sleep, then a look at the display, on time) and the text screen.
 #include "hosts/sdl/SdlHost.h"
 
 #include <SDL.h>
@@ -30,10 +30,8 @@ namespace {
 // The last stretch of a pause, at most this long, is one precise sleep that does not look at the
 // display; a longer sleep waits in the event wait before it.
 constexpr std::int64_t kQuietSleepMicros = 20000;
-// The precise sleep yields instead of sleeping for the last microseconds, as a sleep overshoots.
-constexpr std::int64_t kYieldMicros = 20;
-// The precise sleep aims at most this far before its deadline; it starts at the kernel's usual
-// timer slack and learns how late this machine's wakes come.
+// The sleep of a pause ends at most this far before its deadline; it starts at the kernel's usual
+// timer slack and learns how late this machine's pauses are ready.
 constexpr std::int64_t kMaxAimEarlyMicros = 1000;
 constexpr std::int64_t kFirstAimEarlyMicros = 50;
 // The side of the window's icon, in pixels; the window system scales it where it needs another.
@@ -61,7 +59,7 @@ struct SdlHost::Parts {
   KeyboardTracker keys;
   std::int64_t lastShown = 0;
   std::int64_t lastPumped = 0;  // when the display connection was last found empty
-  std::int64_t wakeLateMicros = kFirstAimEarlyMicros;  // how late a timed wake usually comes
+  std::int64_t readyLateMicros = kFirstAimEarlyMicros;  // how late a pause is usually ready
   const std::vector<std::uint8_t>* iconImage = nullptr;  // where the icon's picture will be
   bool iconSet = false;
 #ifdef ZB_POSIX
@@ -218,41 +216,32 @@ void SdlHost::SleepUntil(std::int64_t deadline) {
     if (remaining <= kQuietSleepMicros) break;
     HandleEvents(true, static_cast<int>((remaining - kQuietSleepMicros) / 1000 + 1));
   }
-  // The rest, a tick's pause at most, is one sleep that ends on time. Input that comes meanwhile
-  // waits in the display connection for the look that follows, which is before the tick's
-  // keyboard step reads it; waking for it would only cost a wake-up per key and per look.
-  SleepPrecisely(deadline);
+  // The rest, a tick's pause at most, is one sleep. Input that comes meanwhile waits in the display
+  // connection for the look that follows, which is before the tick's keyboard step reads it;
+  // waking for it would only cost a wake-up per key and per look. The sleep ends early by how
+  // late, with that look, a pause is usually ready: the wake comes late and the look at the
+  // display after a sleep takes tens of microseconds, its code and data gone cold.
+  const std::int64_t sleepStart = NowMicros();
+  const std::int64_t aim = deadline - sleepStart - parts_->readyLateMicros;
+  if (aim > 0) std::this_thread::sleep_for(std::chrono::microseconds(aim));
   HandleEvents(false, 0);
+  if (aim > 0) LearnReadyLateness(NowMicros() - (sleepStart + aim));
+  // Ready a little early: yield the last microseconds away, as a pause never ends early.
+  while (NowMicros() < deadline) std::this_thread::yield();
 }
 
-void SdlHost::SleepPrecisely(std::int64_t deadline) {
-  for (;;) {
-    const std::int64_t now = NowMicros();
-    const std::int64_t remaining = deadline - now;
-    if (remaining <= 0) return;
-    // A timed wake comes late by about the same each time: aim that much early.
-    const std::int64_t aim = remaining - parts_->wakeLateMicros;
-    if (aim <= 0 || remaining <= kYieldMicros) {
-      std::this_thread::yield();  // the last microseconds, after a wake that came early
-      continue;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(aim));
-    LearnWakeLateness(NowMicros() - (now + aim));
-  }
-}
-
-void SdlHost::LearnWakeLateness(std::int64_t late) {
-  // Follows a low quantile of the lateness, quickly down and slowly up: the aim is early in a
-  // quarter of the pauses or fewer, and then by a few tens of microseconds, which are yielded
-  // away (about 10 us a pause on average here), while the median pause ends a few tens of
-  // microseconds after its deadline. A wake held up by a busy machine counts as no later than
-  // the most the aim may be early.
+void SdlHost::LearnReadyLateness(std::int64_t late) {
+  // Follows a low quantile of the lateness, quickly down and slowly up: a pause is ready early in
+  // about one pause in ten, and then by a few tens of microseconds, which are yielded away (a few
+  // microseconds a pause on average), while the median pause ends some tens of microseconds after
+  // its deadline. A pause held up by a busy machine counts as no later than the most the sleep
+  // may end early.
   late = std::min(late, kMaxAimEarlyMicros);
-  std::int64_t& estimate = parts_->wakeLateMicros;
+  std::int64_t& estimate = parts_->readyLateMicros;
   if (late < estimate) {
     estimate -= (estimate - late + 1) / 2;
   } else {
-    estimate += (late - estimate) / 16;
+    estimate += (late - estimate) / 64;
   }
   estimate = std::clamp<std::int64_t>(estimate, 0, kMaxAimEarlyMicros);
 }

@@ -7,7 +7,8 @@
 //  - Ctrl-Break from the window (Ctrl+Pause) and from the terminal (SIGINT): exit code 255 at the
 //    game's next key read; closing the window or SIGTERM: a clean end with exit code 0;
 //  - pauses exact to a fraction of a millisecond by the monotonic clock: one sleep that has
-//    learnt how late this machine wakes, input collected at its end (a long sleep stays live);
+//    learnt how late this machine's pauses are ready, input collected at its end (a long sleep
+//    stays live);
 //  - the speaker (see SdlAudio.h) as a square wave, each tone as long as the game had it on;
 //    silence when there is no audio device;
 //  - the window's icon drawn from a saved screen image once the game has captured it (the
@@ -64,8 +65,7 @@ class SdlHost : public Host {
   void HandleEvents(bool waitFirst, int waitMillis);
   void CheckSignals();
   void SetIconWhenCaptured();
-  void SleepPrecisely(std::int64_t deadline);
-  void LearnWakeLateness(std::int64_t late);
+  void LearnReadyLateness(std::int64_t late);
 
   std::unique_ptr<Parts> parts_;
 };
