@@ -32,7 +32,10 @@ int main(int argc, char** argv) {
     std::puts("zelbarrovantine " ZB_VERSION);
     return 0;
   }
+  zb::GameState state{};
   zb::SdlHost host;
+  // The window shows the resting money bag as its icon, once the title screen has captured it.
+  host.UseIconFrom(state.BagRestImage);
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the
   // title and every panel after two seconds, so that the match plays by itself.
   const bool red = line.computer == zb::ComputerRiders::Red || line.computer == zb::ComputerRiders::Both;
@@ -42,6 +45,5 @@ int main(int argc, char** argv) {
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);
   zb::Machine machine(host);
-  zb::GameState state{};
   return zb::RunGame(state);
 }

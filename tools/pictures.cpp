@@ -1,12 +1,15 @@
 // The README's pictures, rendered by the real game on the headless host from scripted keys and
 // random numbers: the title screen, a round in play with both trails and the money bag, a crash
 // panel and a win panel. They are written as small indexed PNG files (EncodePng), and the same
-// screen always gives the same bytes.
+// screen always gives the same bytes. Also the program's icons: the resting money bag as the
+// title screen draws and captures it, at the sizes the desktop's icon theme takes (RGBA PNG).
 //
-//   zb_pictures DIR               writes DIR/title.png, play.png, crash.png and win.png
-//   zb_pictures --check DIR       renders them again and compares them byte for byte with DIR's;
-//                                 a picture that differs is written, with the one it should be,
-//                                 into $ZB_TEST_OUTPUT (or the temporary directory)
+//   zb_pictures DIR [ICONDIR]          writes DIR/title.png, play.png, crash.png and win.png, and
+//                                      ICONDIR/zelbarrovantine-32.png, -64, -128 and -256
+//   zb_pictures --check DIR [ICONDIR]  renders them again and compares them byte for byte with
+//                                      the files; a picture that differs is written, with the
+//                                      one it should be, into $ZB_TEST_OUTPUT (or the temporary
+//                                      directory)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include "game/Game.h"
 #include "game/GameState.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "platform/ImageIcon.h"
 #include "platform/Machine.h"
 #include "png/PngWriter.h"
 #include "platform/Surface.h"
@@ -32,8 +36,10 @@ using Bytes = std::vector<std::uint8_t>;
 // --- The scenes ---
 
 // Plays the program on the headless host as `script` sets it up, until it stops, stalls at a
-// wait with no key left, or ends; the screen is then as it was at that moment.
-Bytes Render(const std::function<void(zb::HeadlessHost&, zb::GameState&)>& script) {
+// wait with no key left, or ends; the screen and the state are then as they were at that moment.
+// Gives the screen as a PNG, and hands the machine and the state to `after` if there is one.
+Bytes Render(const std::function<void(zb::HeadlessHost&, zb::GameState&)>& script,
+             const std::function<void(const zb::Machine&, const zb::GameState&)>& after = {}) {
   zb::HeadlessHost host;
   host.RandomFallback(0);  // no bag unless the script places one
   auto machine = std::make_unique<zb::Machine>(host);
@@ -44,6 +50,7 @@ Bytes Render(const std::function<void(zb::HeadlessHost&, zb::GameState&)>& scrip
   } catch (const zb::HeadlessStop&) {
   } catch (const zb::HeadlessStall&) {
   }
+  if (after) after(*machine, state);
   return zb::EncodePng(machine->surface);
 }
 
@@ -93,6 +100,27 @@ struct Picture {
 };
 constexpr Picture kPictures[] = {{"title", Title}, {"play", Play}, {"crash", Crash}, {"win", Win}};
 
+// The icon sizes, in pixels a side, that the installed program offers its desktop.
+constexpr int kIconSizes[] = {32, 64, 128, 256};
+
+// One file this tool makes: where it goes and what it holds.
+struct Output {
+  std::filesystem::path path;
+  Bytes bytes;
+};
+
+// The icons: the resting bag that the title screen captured, in the colours the title shows.
+std::vector<Output> Icons(const std::filesystem::path& dir) {
+  std::vector<Output> icons;
+  Render(Title, [&](const zb::Machine& machine, const zb::GameState& state) {
+    for (const int size : kIconSizes) {
+      const Bytes rgba = zb::IconFromImage(machine.surface, state.BagRestImage, size);
+      icons.push_back({dir / ("zelbarrovantine-" + std::to_string(size) + ".png"), zb::EncodeRgbaPng(size, size, rgba)});
+    }
+  });
+  return icons;
+}
+
 bool WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -107,45 +135,57 @@ Bytes ReadFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool check = argc == 3 && std::string(argv[1]) == "--check";
-  if (!(argc == 2 && argv[1][0] != '-') && !check) {
-    std::fprintf(stderr, "usage: zb_pictures DIR | zb_pictures --check DIR\n");
+  const bool check = argc >= 2 && std::string(argv[1]) == "--check";
+  const int first = check ? 2 : 1;
+  if (argc - first < 1 || argc - first > 2 || argv[first][0] == '-') {
+    std::fprintf(stderr, "usage: zb_pictures [--check] DIR [ICONDIR]\n");
     return 2;
   }
-  const std::filesystem::path dir = argv[argc - 1];
+  const std::filesystem::path dir = argv[first];
   const char* outputEnv = std::getenv("ZB_TEST_OUTPUT");
   const std::filesystem::path output =
       outputEnv != nullptr && *outputEnv != '\0' ? outputEnv : std::filesystem::temp_directory_path();
-  int differing = 0;
-  for (const Picture& p : kPictures) {
-    const Bytes png = Render(p.script);
-    const std::filesystem::path path = dir / (std::string(p.name) + ".png");
-    if (!check) {
-      if (!WriteFile(path, png)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  std::vector<Output> outputs;
+  for (const Picture& p : kPictures) outputs.push_back({dir / (std::string(p.name) + ".png"), Render(p.script)});
+  if (argc - first == 2) {
+    for (Output& icon : Icons(argv[first + 1])) {
+      if (icon.bytes.empty()) {
+        std::fprintf(stderr, "no icon: the title screen captured no bag\n");
         return 1;
       }
-      std::printf("%s (%zu bytes)\n", path.c_str(), png.size());
+      outputs.push_back(std::move(icon));
+    }
+  }
+  int differing = 0;
+  for (const Output& o : outputs) {
+    if (!check) {
+      if (!WriteFile(o.path, o.bytes)) {
+        std::fprintf(stderr, "cannot write %s\n", o.path.c_str());
+        return 1;
+      }
+      std::printf("%s (%zu bytes)\n", o.path.c_str(), o.bytes.size());
       continue;
     }
-    if (ReadFile(path) == png) {
-      std::printf("%s: the same\n", path.c_str());
+    if (ReadFile(o.path) == o.bytes) {
+      std::printf("%s: the same\n", o.path.c_str());
       continue;
     }
     ++differing;
+    const std::string stem = o.path.stem().string();
     std::filesystem::create_directories(output);
-    const std::filesystem::path now = output / (std::string(p.name) + ".new.png");
-    const std::filesystem::path was = output / (std::string(p.name) + ".old.png");
-    WriteFile(now, png);
-    if (std::filesystem::exists(path)) {
-      std::filesystem::copy_file(path, was, std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path now = output / (stem + ".new.png");
+    const std::filesystem::path was = output / (stem + ".old.png");
+    WriteFile(now, o.bytes);
+    if (std::filesystem::exists(o.path)) {
+      std::filesystem::copy_file(o.path, was, std::filesystem::copy_options::overwrite_existing);
     }
-    std::fprintf(stderr, "%s differs: rendered now %s, committed %s (copy: %s)\n", p.name, now.c_str(),
-                 path.c_str(), was.c_str());
+    std::fprintf(stderr, "%s differs: rendered now %s, committed %s (copy: %s)\n", stem.c_str(), now.c_str(),
+                 o.path.c_str(), was.c_str());
   }
   if (differing > 0) {
     std::fprintf(stderr, "%d picture(s) differ; if the change is intended, regenerate them with "
-                         "zb_pictures %s\n", differing, dir.c_str());
+                         "zb_pictures %s%s%s\n", differing, dir.c_str(), argc - first == 2 ? " " : "",
+                 argc - first == 2 ? argv[first + 1] : "");
     return 1;
   }
   return 0;

@@ -38,9 +38,14 @@ zb_need_packages() {
 
 # What building and playing need.
 ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data)
-# What the whole suite needs besides.
+# What making the Debian package needs besides (dpkg-shlibdeps, and file, which CPack uses to
+# find the binaries whose libraries it asks about).
+ZB_PACKAGE_PACKAGES=(dpkg-dev file)
+# What the whole suite needs besides: its tools, and the checkers of the installed files and of
+# the package.
 ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils xauth openbox python3
-                  clang clang-tidy libclang-rt-dev)
+                  clang clang-tidy libclang-rt-dev "${ZB_PACKAGE_PACKAGES[@]}" desktop-file-utils
+                  appstream man-db lintian)
 
 # What building and serving the web version needs besides the above (./play web).
 ZB_WEB_PACKAGES=(emscripten cmake ninja-build hershey-fonts-data python3)
@@ -70,4 +75,22 @@ zb_build_web() {
   cat build/web.log >&2
   echo "The web build failed; its log: build/web.log" >&2
   return 1
+}
+
+# Configures a Release build in directory $1 for the Debian package (installed under /usr, the
+# binary in /usr/games, the distribution's hardening flags), builds it and makes the package
+# there with CPack; prints the package's path.
+zb_build_package() {
+  local dir=$1 flags=()
+  if command -v dpkg-buildflags >/dev/null 2>&1; then
+    local -x DEB_BUILD_MAINT_OPTIONS=hardening=+all  # for dpkg-buildflags only, not the caller
+    flags=(CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+           LDFLAGS="$(dpkg-buildflags --get LDFLAGS)")
+  fi
+  env "${flags[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZB_TESTS=OFF -DZB_BENCH=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games >/dev/null || return 1
+  cmake --build "$dir" -j "$(zb_jobs)" >/dev/null || return 1
+  rm -f "$dir"/zelbarrovantine_*.deb
+  (cd "$dir" && cpack -G DEB >/dev/null) || return 1
+  ls "$dir"/zelbarrovantine_*.deb
 }

@@ -18,11 +18,17 @@
   xhelper.py decoy 0                       maps a small window of its own, prints its id and
                                            keeps it until killed: somewhere else to move the
                                            keyboard focus to
+  xhelper.py icon WINDOW [PNG]             exit 0 when the window carries an icon
+                                           (_NET_WM_ICON), and, given an RGBA PNG file, when
+                                           that icon is exactly its picture
 """
 import ctypes
 import ctypes.util
+import struct
+import subprocess
 import sys
 import time
+import zlib
 
 x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -187,6 +193,62 @@ def region_has(d, window, x1, y1, x2, y2, want):
         x11.XDestroyImage(image)
 
 
+def window_icon(window):
+    """The window's _NET_WM_ICON as (width, height, [0xAARRGGBB, ...]) of its first image, or None."""
+    # As numbers: xprop would otherwise draw the icon as text art.
+    out = subprocess.run(["xprop", "-id", str(window), "-notype", "-f", "_NET_WM_ICON", "32c", "=$0+",
+                          "_NET_WM_ICON"], capture_output=True, text=True).stdout
+    if "=" not in out:
+        return None
+    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    if len(values) < 2 or values[0] <= 0 or values[1] <= 0 or len(values) < 2 + values[0] * values[1]:
+        return None
+    return values[0], values[1], values[2:2 + values[0] * values[1]]
+
+
+def read_rgba_png(path):
+    """An 8-bit RGBA PNG file as (width, height, [0xAARRGGBB, ...])."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        sys.exit("%s is not a PNG file" % path)
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if (depth, colour) != (8, 6):
+                sys.exit("%s is not 8-bit RGBA" % path)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride, rows, above = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - 4] if i >= 4 else 0
+            up, corner = above[i], above[i - 4] if i >= 4 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(line)
+        above = line
+    pixels = []
+    for line in rows:
+        for x in range(width):
+            r, g, b, a = line[x * 4:x * 4 + 4]
+            pixels.append(a << 24 | r << 16 | g << 8 | b)
+    return width, height, pixels
+
+
 def main(argv):
     command, window = argv[1], int(argv[2], 0)
     d = display()
@@ -225,6 +287,21 @@ def main(argv):
         print(decoy, flush=True)
         while True:
             time.sleep(1)
+    if command == "icon":
+        icon = window_icon(window)
+        if icon is None:
+            print("the window has no icon", file=sys.stderr)
+            return 1
+        if len(argv) > 3:
+            want = read_rgba_png(argv[3])
+            if icon[:2] != want[:2]:
+                print("icon of %dx%d, expected %dx%d" % (icon[0], icon[1], want[0], want[1]), file=sys.stderr)
+                return 1
+            differing = sum(1 for a, b in zip(icon[2], want[2]) if a != b)
+            if differing:
+                print("%d of the icon's pixels differ from %s" % (differing, argv[3]), file=sys.stderr)
+                return 1
+        return 0
     if command == "lit":
         return 0 if lit(d, window) else 1
     if command in ("picture", "origin"):

@@ -1,5 +1,6 @@
 // The PNG dump of the screen: a well-formed file (signature, chunk CRCs, zlib stream with its
-// Adler-32) whose decoded pixels are what the surface shows, 6-bit levels scaled to 8 bits exactly.
+// Adler-32) whose decoded pixels are what the surface shows, 6-bit levels scaled to 8 bits exactly;
+// and the RGBA files of the icons, which decode to exactly the bytes they were made from.
 // The file is decoded here by an inflate of the test's own.
 #include <gtest/gtest.h>
 
@@ -108,17 +109,39 @@ std::size_t Inflate(const std::vector<std::uint8_t>& z, std::size_t pos, std::ve
 
 struct DecodedPng {
   std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;  // row by row, 3 bytes a pixel
+  std::vector<std::uint8_t> rgb;   // row by row, 3 bytes a pixel (indexed files)
+  std::vector<std::uint8_t> rgba;  // row by row, 4 bytes a pixel (RGBA files)
 };
 
-// Decodes the PNGs this writer makes (8-bit palette indices, rows unfiltered or filtered against
-// the row above), checking every CRC and the Adler-32 on the way; fails the test on anything else.
+// Undoes the row filters this writer uses: none (0), the byte `bpp` to the left (1), the row
+// above (2); fails the test on any other. `raw` holds each row's filter byte and then its bytes.
+std::vector<std::uint8_t> Unfilter(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height,
+                                   std::size_t bpp, bool allowLeft) {
+  std::vector<std::uint8_t> out(rowBytes * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t filter = raw[y * (1 + rowBytes)];
+    const std::uint8_t* in = &raw[y * (1 + rowBytes) + 1];
+    EXPECT_TRUE(filter == 0 || filter == 2 || (allowLeft && filter == 1)) << "filter of row " << y;
+    for (std::size_t i = 0; i < rowBytes; ++i) {
+      const std::size_t at = y * rowBytes + i;
+      std::uint8_t base = 0;
+      if (filter == 1 && i >= bpp) base = out[at - bpp];
+      if (filter == 2 && y > 0) base = out[at - rowBytes];
+      out[at] = static_cast<std::uint8_t>(in[i] + base);
+    }
+  }
+  return out;
+}
+
+// Decodes the PNGs this writer makes (8-bit palette indices, or 8-bit RGBA), checking every CRC
+// and the Adler-32 on the way; fails the test on anything else.
 DecodedPng Decode(const std::vector<std::uint8_t>& png) {
   DecodedPng out;
   const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   EXPECT_TRUE(png.size() > 8 && std::equal(signature, signature + 8, png.begin()));
   std::vector<std::uint8_t> zlib, palette;
   std::vector<std::string> types;
+  int colourType = -1;
   for (std::size_t pos = 8; pos + 12 <= png.size();) {
     const std::uint32_t length = BigEndian(&png[pos]);
     EXPECT_LE(pos + 12 + length, png.size());
@@ -131,7 +154,10 @@ DecodedPng Decode(const std::vector<std::uint8_t>& png) {
       EXPECT_EQ(length, 13u);
       out.width = BigEndian(data);
       out.height = BigEndian(data + 4);
-      EXPECT_EQ(std::vector<std::uint8_t>(data + 8, data + 13), (std::vector<std::uint8_t>{8, 3, 0, 0, 0}));
+      colourType = data[9];
+      EXPECT_TRUE(colourType == 3 || colourType == 6) << colourType;
+      EXPECT_EQ(std::vector<std::uint8_t>(data + 8, data + 13),
+                (std::vector<std::uint8_t>{8, static_cast<std::uint8_t>(colourType), 0, 0, 0}));
     } else if (type == "PLTE") {
       palette.assign(data, data + length);
     } else if (type == "IDAT") {
@@ -139,10 +165,14 @@ DecodedPng Decode(const std::vector<std::uint8_t>& png) {
     }
     pos += 12 + length;
   }
-  EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
-  EXPECT_EQ(palette.size(), 16u * 3u);
+  const bool indexed = colourType == 3;
+  EXPECT_EQ(types, indexed ? (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"})
+                           : (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  if (indexed) {
+    EXPECT_EQ(palette.size(), 16u * 3u);
+  }
   EXPECT_GE(zlib.size(), 6u);
-  if (zlib.size() < 6 || palette.size() != 16u * 3u) return out;
+  if (zlib.size() < 6 || (indexed && palette.size() != 16u * 3u) || colourType < 0) return out;
   EXPECT_EQ((zlib[0] * 256 + zlib[1]) % 31, 0);
   EXPECT_EQ(zlib[0] & 0x0F, 8) << "deflate";
   std::vector<std::uint8_t> raw;
@@ -155,19 +185,18 @@ DecodedPng Decode(const std::vector<std::uint8_t>& png) {
   EXPECT_EQ(pos + 4, zlib.size());
   if (pos + 4 != zlib.size()) return out;
   EXPECT_EQ(BigEndian(&zlib[pos]), (b << 16) | a);
-  EXPECT_EQ(raw.size(), out.height * (1 + out.width));
-  if (raw.size() != out.height * (1 + out.width)) return out;
-  std::vector<std::uint8_t> above(out.width, 0), indices(out.width);
-  for (std::uint32_t y = 0; y < out.height; ++y) {
-    const std::uint8_t* row = &raw[y * (1 + out.width)];
-    EXPECT_TRUE(row[0] == 0 || row[0] == 2) << "filter of row " << y;
-    for (std::uint32_t x = 0; x < out.width; ++x) {
-      indices[x] = static_cast<std::uint8_t>(row[1 + x] + (row[0] == 2 ? above[x] : 0));
-      EXPECT_LT(indices[x], 16) << x << ", " << y;
-      const std::uint8_t* rgb = &palette[(indices[x] & 15) * 3];
-      out.rgb.insert(out.rgb.end(), rgb, rgb + 3);
-    }
-    above = indices;
+  const std::size_t bpp = indexed ? 1 : 4, rowBytes = out.width * bpp;
+  EXPECT_EQ(raw.size(), out.height * (1 + rowBytes));
+  if (raw.size() != out.height * (1 + rowBytes)) return out;
+  const std::vector<std::uint8_t> bytes = Unfilter(raw, rowBytes, out.height, bpp, !indexed);
+  if (!indexed) {
+    out.rgba = bytes;
+    return out;
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    EXPECT_LT(bytes[i], 16) << i % out.width << ", " << i / out.width;
+    const std::uint8_t* rgb = &palette[(bytes[i] & 15) * 3];
+    out.rgb.insert(out.rgb.end(), rgb, rgb + 3);
   }
   return out;
 }
@@ -218,6 +247,36 @@ TEST(PngWriter, SixBitLevelsScaleToTheNearestEightBitLevel) {
   EXPECT_EQ(Scale6To8(42), 170);
   EXPECT_EQ(Scale6To8(21), 85);
   EXPECT_EQ(Scale6To8(0), 0);
+}
+
+TEST(PngWriter, RgbaPicturesDecodeToTheirExactBytes) {
+  // Transparent runs, a flat colour, rows that repeat, a gradient and noise: every filter is used.
+  const int w = 37, h = 23;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      noise = noise * 1103515245u + 12345u;
+      if (y < 5) continue;  // transparent
+      const bool flat = y < 10, repeated = y < 15, ramp = y < 19;
+      p[0] = flat ? 200 : repeated ? static_cast<std::uint8_t>(x * 7) : ramp ? static_cast<std::uint8_t>(x + y) : static_cast<std::uint8_t>(noise >> 24);
+      p[1] = flat ? 150 : static_cast<std::uint8_t>(noise >> 16);
+      p[2] = flat ? 100 : repeated ? 9 : static_cast<std::uint8_t>(noise >> 8);
+      p[3] = flat || repeated ? 255 : static_cast<std::uint8_t>(x * 6);
+      if (repeated && !flat) p[1] = 77;
+    }
+  }
+  const std::vector<std::uint8_t> png = EncodeRgbaPng(w, h, rgba);
+  const DecodedPng decoded = Decode(png);
+  EXPECT_EQ(decoded.width, static_cast<std::uint32_t>(w));
+  EXPECT_EQ(decoded.height, static_cast<std::uint32_t>(h));
+  EXPECT_EQ(decoded.rgba, rgba);
+  EXPECT_EQ(EncodeRgbaPng(w, h, rgba), png) << "the same picture gives the same bytes";
+  // A buffer of the wrong size, or a side that is not positive, gives no file.
+  EXPECT_TRUE(EncodeRgbaPng(w, h + 1, rgba).empty());
+  EXPECT_TRUE(EncodeRgbaPng(0, 0, {}).empty());
+  EXPECT_TRUE(EncodeRgbaPng(-1, -4, std::vector<std::uint8_t>(16)).empty());
 }
 
 TEST(PngWriter, WritesTheFileAndReportsAPathItCannotWrite) {

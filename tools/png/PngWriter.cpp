@@ -1,6 +1,7 @@
 // A small PNG encoder of our own, free of outside libraries: colour indices with the palette they
-// show, rows filtered so that flat and repeated rows become runs, and the runs compressed as
-// repeats in one fixed-code deflate block. A screen of the game takes a few kilobytes.
+// show (or, for the icons, colours with alpha), rows filtered so that flat and repeated rows become
+// runs, and the runs compressed as repeats in one fixed-code deflate block. A screen of the game
+// takes a few kilobytes.
 #include "png/PngWriter.h"
 
 #include <algorithm>
@@ -162,6 +163,51 @@ std::vector<std::uint8_t> EncodePng(const Surface& surface) {
     palette.insert(palette.end(), {Scale6To8(c.r), Scale6To8(c.g), Scale6To8(c.b)});
   }
   PutChunk(png, "PLTE", palette);
+  PutChunk(png, "IDAT", Zlib(raw));
+  PutChunk(png, "IEND", {});
+  return png;
+}
+
+std::vector<std::uint8_t> EncodeRgbaPng(int width, int height, const std::vector<std::uint8_t>& rgba) {
+  constexpr int kPixelBytes = 4;
+  if (width <= 0 || height <= 0 ||
+      rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kPixelBytes) {
+    return {};
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * kPixelBytes;
+  auto changes = [rowBytes](const std::uint8_t* b) {
+    int n = 0;
+    for (std::size_t i = 1; i < rowBytes; ++i) n += b[i] != b[i - 1];
+    return n;
+  };
+  // Filter 1 leaves a run of equal pixels as zeros, filter 2 a row equal to the one above.
+  Bytes raw;
+  raw.reserve(static_cast<std::size_t>(height) * (rowBytes + 1));
+  Bytes left(rowBytes), up(rowBytes);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = rgba.data() + static_cast<std::size_t>(y) * rowBytes;
+    for (std::size_t i = 0; i < rowBytes; ++i) {
+      left[i] = static_cast<std::uint8_t>(row[i] - (i >= kPixelBytes ? row[i - kPixelBytes] : 0));
+      up[i] = static_cast<std::uint8_t>(row[i] - (y > 0 ? row[i - rowBytes] : 0));
+    }
+    const int plain = changes(row), byLeft = changes(left.data()), byUp = y > 0 ? changes(up.data()) : plain + 1;
+    if (byLeft < plain && byLeft <= byUp) {
+      raw.push_back(1);
+      raw.insert(raw.end(), left.begin(), left.end());
+    } else if (byUp < plain) {
+      raw.push_back(2);
+      raw.insert(raw.end(), up.begin(), up.end());
+    } else {
+      raw.push_back(0);
+      raw.insert(raw.end(), row, row + rowBytes);
+    }
+  }
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  PutBigEndian(header, static_cast<std::uint32_t>(width));
+  PutBigEndian(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits a channel, red, green, blue and alpha
+  PutChunk(png, "IHDR", header);
   PutChunk(png, "IDAT", Zlib(raw));
   PutChunk(png, "IEND", {});
   return png;

@@ -18,4 +18,10 @@ std::vector<std::uint8_t> EncodePng(const Surface& surface);
 // False when the file cannot be written.
 bool WritePng(const Surface& surface, const std::string& path);
 
+// A picture of `width` by `height` pixels, four bytes each (red, green, blue, alpha, row by row),
+// as an 8-bit RGBA PNG: each row unfiltered, or filtered against the pixel to its left or the
+// row above, whichever leaves fewer changes from byte to byte. Empty when `rgba` is not
+// width * height * 4 bytes or a side is not positive.
+std::vector<std::uint8_t> EncodeRgbaPng(int width, int height, const std::vector<std::uint8_t>& rgba);
+
 }  // namespace zb

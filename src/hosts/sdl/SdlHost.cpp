@@ -1,9 +1,10 @@
 // The desktop host: SDL events to keys and window changes, signals to Ctrl-Break or a clean end,
-// the pauses (sleep most of the way, then a short precise wait) and the text screen.
+// the pauses (one sleep, then a look at the display, on time) and the text screen.
 #include "hosts/sdl/SdlHost.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "platform/Console.h"
+#include "platform/ImageIcon.h"
 #include "platform/Platform.h"
 #include "hosts/sdl/SdlAudio.h"
 #include "hosts/sdl/SdlControllers.h"
@@ -31,12 +33,15 @@
 namespace zb {
 namespace {
 
-// The last stretch of a pause is waited precisely instead of through the event wait, whose
-// timeout counts whole milliseconds and may wake late.
-constexpr std::int64_t kPreciseMicros = 1500;
-// Below this the precise wait spins instead of sleeping, as a sleep may overshoot by about this.
-// It does not yield: with every core busy a yield hands the processor over for a whole turn.
-constexpr std::int64_t kSpinMicros = 120;
+// The last stretch of a pause, at most this long, is one precise sleep that does not look at the
+// display; a longer sleep waits in the event wait before it.
+constexpr std::int64_t kQuietSleepMicros = 20000;
+// The sleep of a pause ends at most this far before its deadline; it starts at the kernel's usual
+// timer slack and learns how late this machine's pauses are ready.
+constexpr std::int64_t kMaxAimEarlyMicros = 1000;
+constexpr std::int64_t kFirstAimEarlyMicros = 50;
+// The side of the window's icon, in pixels; the window system scales it where it needs another.
+constexpr int kWindowIconSize = 64;
 // The turn on the processor this thread asks for, in nanoseconds: see AskForShortTurns.
 constexpr std::uint64_t kTurnNanos = 100000;
 // Poll shows a changed frame only if none was shown this recently: every pause shows the frame
@@ -93,6 +98,9 @@ struct SdlHost::Parts {
   PressReport nextPress;
   std::int64_t lastShown = 0;
   std::int64_t lastPumped = 0;  // when the display connection was last found empty
+  std::int64_t readyLateMicros = kFirstAimEarlyMicros;  // how late a pause is usually ready
+  const std::vector<std::uint8_t>* iconImage = nullptr;  // where the icon's picture will be
+  bool iconSet = false;
 #ifdef ZB_POSIX
   struct sigaction oldInterrupt {};
   struct sigaction oldTerminate {};
@@ -137,6 +145,7 @@ SdlHost::~SdlHost() {
 bool SdlHost::OpenScreen() {
   if (parts_->window.IsOpen()) return true;
   if (!parts_->window.Open()) return false;
+  parts_->iconSet = false;
   parts_->lastShown = NowMicros();
   ReceivePressReports();
   // Without a sound device the game plays on in silence.
@@ -162,6 +171,23 @@ void SdlHost::ShowFrame() {
   if (surface_ == nullptr || !parts_->window.IsOpen()) return;
   parts_->lastShown = NowMicros();
   parts_->window.Present(*surface_);
+  if (!parts_->iconSet && parts_->iconImage != nullptr) SetIconWhenCaptured();
+}
+
+void SdlHost::UseIconFrom(const std::vector<std::uint8_t>& image) { parts_->iconImage = &image; }
+bool SdlHost::IconSet() const { return parts_->iconSet; }
+
+void SdlHost::SetIconWhenCaptured() {
+  if (parts_->iconImage->empty()) return;  // not captured yet
+  SDL_Window* window = SDL_GetWindowFromID(parts_->window.WindowId());
+  std::vector<std::uint8_t> pixels = IconFromImage(*surface_, *parts_->iconImage, kWindowIconSize);
+  parts_->iconSet = true;  // one try: an image that gives no icon will not give one later
+  if (window == nullptr || pixels.empty()) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize, kWindowIconSize, 32,
+                                                         kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);  // SDL keeps a copy
+  SDL_FreeSurface(icon);
 }
 
 void SdlHost::CheckSignals() {
@@ -249,22 +275,42 @@ void SdlHost::SleepUntil(std::int64_t deadline) {
   // The frame that the last tick drew goes on the screen at once; showing it here, at the start
   // of the pause, keeps its cost (a whole window at a round's start) out of the pause's end.
   ShowFrame();
-  // Most of the pause is spent asleep in the event wait, which wakes for input.
-  for (;;) {
-    HandleEvents(false, 0);
-    const std::int64_t remaining = deadline - NowMicros();
-    if (remaining < kPreciseMicros + 1000) break;
-    HandleEvents(true, static_cast<int>((remaining - kPreciseMicros) / 1000));
-  }
-  // The last stretch: sleep short of the deadline, then spin until it passes.
+  // A long sleep (the game never asks for one) stays live in the event wait, which wakes for input.
   for (;;) {
     const std::int64_t remaining = deadline - NowMicros();
-    if (remaining <= 0) break;
-    if (remaining > kSpinMicros) {
-      std::this_thread::sleep_for(std::chrono::microseconds(remaining - kSpinMicros));
-    }
+    if (remaining <= kQuietSleepMicros) break;
+    HandleEvents(true, static_cast<int>((remaining - kQuietSleepMicros) / 1000 + 1));
   }
+  // The rest, a tick's pause at most, is one sleep. Input that comes meanwhile waits in the display
+  // connection for the look that follows, which is before the tick's keyboard step reads it;
+  // waking for it would only cost a wake-up per key and per look. The sleep ends early by how
+  // late, with that look, a pause is usually ready: the wake comes late and the look at the
+  // display after a sleep takes tens of microseconds, its code and data gone cold.
+  const std::int64_t sleepStart = NowMicros();
+  const std::int64_t aim = deadline - sleepStart - parts_->readyLateMicros;
+  if (aim > 0) std::this_thread::sleep_for(std::chrono::microseconds(aim));
   HandleEvents(false, 0);
+  if (aim > 0) LearnReadyLateness(NowMicros() - (sleepStart + aim));
+  // Ready a little early: spin the last microseconds away, as a pause never ends early. It does
+  // not yield: with every core busy a yield hands the processor over for a whole turn.
+  while (NowMicros() < deadline) {
+  }
+}
+
+void SdlHost::LearnReadyLateness(std::int64_t late) {
+  // Follows a low quantile of the lateness, quickly down and slowly up: a pause is ready early in
+  // about one pause in ten, and then by a few tens of microseconds, which are yielded away (a few
+  // microseconds a pause on average), while the median pause ends some tens of microseconds after
+  // its deadline. A pause held up by a busy machine counts as no later than the most the sleep
+  // may end early.
+  late = std::min(late, kMaxAimEarlyMicros);
+  std::int64_t& estimate = parts_->readyLateMicros;
+  if (late < estimate) {
+    estimate -= (estimate - late + 1) / 2;
+  } else {
+    estimate += (late - estimate) / 64;
+  }
+  estimate = std::clamp<std::int64_t>(estimate, 0, kMaxAimEarlyMicros);
 }
 
 void SdlHost::SetTone(int hz) { parts_->speaker.SetTone(NowMicros(), hz); }

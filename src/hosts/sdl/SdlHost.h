@@ -8,12 +8,15 @@
 //    Red, the second Green, each giving the keys its player's keyboard keys would;
 //  - Ctrl-Break from the window (Ctrl+Pause) and from the terminal (SIGINT): exit code 255 at the
 //    game's next key read; closing the window or SIGTERM: a clean end with exit code 0;
-//  - pauses exact to a fraction of a millisecond by the monotonic clock, sleeping, not spinning,
-//    with input and display kept live meanwhile;
+//  - pauses exact to a fraction of a millisecond by the monotonic clock: one sleep that has
+//    learnt how late this machine's pauses are ready, input collected at its end (a long sleep
+//    stays live);
 //  - the speaker (see SdlAudio.h) as a square wave, each tone as long as the game had it on;
 //    silence when there is no audio device;
 //  - input sources beside the keyboard (the computer rider), called at every pause and every
 //    wait for a key;
+//  - the window's icon drawn from a saved screen image once the game has captured it (the
+//    resting money bag of the title screen), transparent where the image shows the background;
 //  - leaving graphics mode closes the window; the text screen is the terminal, cleared only when
 //    standard output is one.
 // This header keeps SDL to itself, so the program's entry does not see it.
@@ -21,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Host.h"
 
@@ -47,6 +51,11 @@ class SdlHost : public Host {
   void ClearTextScreen() override;
   std::uint64_t TimeOfDaySeed() override;
 
+  // The window's icon: the saved image in `image` (as GetImage writes it), drawn in the colours
+  // the screen shows at the first frame shown after it holds one. `image` must outlive the host.
+  void UseIconFrom(const std::vector<std::uint8_t>& image);
+  bool IconSet() const;
+
   // For tests and probes.
   bool ScreenOpen() const;
   bool Fullscreen() const;
@@ -59,6 +68,8 @@ class SdlHost : public Host {
   void HandleEvent(const ::SDL_Event& event);
   void HandleEvents(bool waitFirst, int waitMillis);
   void CheckSignals();
+  void SetIconWhenCaptured();
+  void LearnReadyLateness(std::int64_t late);
 
   std::unique_ptr<Parts> parts_;
 };

@@ -195,6 +195,29 @@ TEST_F(SdlHostTest, SignalsInterruptOrEndTheProgram) {
   }
 }
 
+// The icon waits for its picture: nothing while the image is empty, set at the first frame after.
+TEST_F(SdlHostTest, WindowIconIsSetAtTheFirstFrameAfterTheImageIsCaptured) {
+  std::vector<std::uint8_t> image;
+  host.UseIconFrom(image);
+  host.ShowFrame();
+  EXPECT_FALSE(host.IconSet());
+  machine.surface.SetFillStyle(1, 11);
+  machine.surface.Bar(10, 10, 30, 40);
+  image.assign(Surface::ImageSize(0, 0, 49, 53), 0);
+  machine.surface.GetImage(0, 0, 49, 53, image.data());
+  host.ShowFrame();
+  EXPECT_TRUE(host.IconSet());
+}
+
+// The pause aims early by how late this machine's wakes come; it must still never end early.
+TEST_F(SdlHostTest, PausesNeverEndBeforeTheirDeadline) {
+  for (int i = 0; i < 40; ++i) {
+    const std::int64_t deadline = host.NowMicros() + 1000 + 250 * (i % 4);
+    host.SleepUntil(deadline);
+    ASSERT_GE(host.NowMicros(), deadline) << "pause " << i;
+  }
+}
+
 TEST_F(SdlHostTest, WindowShowsPaletteColoursAndChangesOnly) {
   Surface& s = machine.surface;
   s.Reset();

@@ -1,0 +1,91 @@
+# Installing the game as a desktop program, and packaging it for Debian with CPack:
+#   cmake --install BUILD [--prefix DIR]   the binary in bin/ (or where CMAKE_INSTALL_BINDIR says,
+#                                          games/ for a distribution), its desktop entry, icons,
+#                                          AppStream metainfo, manual page and copyright notice
+#   cpack -G DEB (in BUILD)                a Debian package of the same files; ./play package
+#                                          configures a build for it and makes it
+# The Debian documentation directory takes the package's name, in lower case.
+set(CMAKE_INSTALL_DOCDIR "share/doc/zelbarrovantine" CACHE PATH "Documentation (copyright notice)")
+include(GNUInstallDirs)
+
+# The desktop's name for the program: the desktop entry, the metainfo and the icons go by it.
+set(ZB_APP_ID "org.zelbarrovantine.Zelbarrovantine" CACHE STRING "Reverse-DNS id of the program on the desktop")
+# The date of the version in project(), for the metainfo, the manual and the changelog.
+set(ZB_RELEASE_DATE "2026-12-22")
+set(ZB_RELEASE_DATE_RFC2822 "Tue, 22 Dec 2026 12:00:00 +0000")
+set(ZB_PACKAGE_MAINTAINER "Zelbarrovantine developers <zelbarrovantine@users.noreply.github.com>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(ZB_DATA "${CMAKE_SOURCE_DIR}/data")
+set(ZB_STAGED "${CMAKE_BINARY_DIR}/install")
+
+install(TARGETS zelbarrovantine RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+# The desktop entry names the binary by its full path, which is known only when installing
+# (cmake --install --prefix may change it): it is written then.
+install(CODE "
+  set(ZB_APP_ID \"${ZB_APP_ID}\")
+  if(IS_ABSOLUTE \"${CMAKE_INSTALL_BINDIR}\")
+    set(ZB_EXEC \"${CMAKE_INSTALL_BINDIR}/zelbarrovantine\")
+  else()
+    set(ZB_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zelbarrovantine\")
+  endif()
+  configure_file(\"${ZB_DATA}/zelbarrovantine.desktop.in\" \"${ZB_STAGED}/${ZB_APP_ID}.desktop\" @ONLY)
+")
+install(FILES "${ZB_STAGED}/${ZB_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+
+configure_file("${ZB_DATA}/zelbarrovantine.metainfo.xml.in" "${ZB_STAGED}/${ZB_APP_ID}.metainfo.xml" @ONLY)
+install(FILES "${ZB_STAGED}/${ZB_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+
+foreach(size 32 64 128 256)
+  install(FILES "${ZB_DATA}/icons/zelbarrovantine-${size}.png"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME "${ZB_APP_ID}.png")
+endforeach()
+
+# The manual page and the changelog, compressed as Debian keeps them (without a time stamp, so
+# builds repeat).
+configure_file("${ZB_DATA}/zelbarrovantine.6.in" "${ZB_STAGED}/zelbarrovantine.6" @ONLY)
+configure_file("${ZB_DATA}/changelog.in" "${ZB_STAGED}/changelog" @ONLY)
+find_program(ZB_GZIP gzip)
+set(ZB_COMPRESSED)
+foreach(file zelbarrovantine.6 changelog)
+  if(ZB_GZIP)
+    add_custom_command(OUTPUT "${ZB_STAGED}/${file}.gz"
+                       COMMAND "${ZB_GZIP}" -9 -n -c "${ZB_STAGED}/${file}" > "${ZB_STAGED}/${file}.gz"
+                       DEPENDS "${ZB_STAGED}/${file}" COMMENT "Compressing ${file}")
+    list(APPEND ZB_COMPRESSED "${ZB_STAGED}/${file}.gz")
+    set(ZB_INSTALLED_${file} "${ZB_STAGED}/${file}.gz")
+  else()
+    set(ZB_INSTALLED_${file} "${ZB_STAGED}/${file}")
+  endif()
+endforeach()
+if(ZB_COMPRESSED)
+  add_custom_target(zb_compressed_docs ALL DEPENDS ${ZB_COMPRESSED})
+endif()
+install(FILES "${ZB_INSTALLED_zelbarrovantine.6}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+install(FILES "${ZB_INSTALLED_changelog}" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+install(FILES "${ZB_DATA}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# The Debian package: dependencies computed by dpkg-shlibdeps from the binary.
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "zelbarrovantine")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "Zelbarrovantine developers")
+set(CPACK_PACKAGE_CONTACT "${ZB_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")  # zelbarrovantine_VERSION_ARCH.deb
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZB_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION "games")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two riders on one keyboard, their walls and a money bag")
+# CPack puts the summary first and indents the rest as the extended description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A two-player arcade game for one keyboard. Red and Green ride across an
+arena drawn in an oblique projection, and each leaves a wall behind. Crash
+into a white edge and you lose 100 cash; catch the money bag that now and
+then turns up and hops in place, and you win 50 to 149. The first rider
+above 1000 cash, or whose rival falls below -2000, wins the match.")
+include(CPack)

@@ -1,0 +1,81 @@
+// The desktop program's options: what each argument list gives, what is refused and how, and a
+// usage text that names every option, every control and every exit code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+
+namespace zb {
+namespace {
+
+struct Case {
+  std::vector<std::string> args;
+  bool help, version;
+  ComputerRiders computer;
+  bool error, unknown;
+};
+
+TEST(CommandLineTest, EachArgumentListGivesItsOptionsOrOneError) {
+  using C = ComputerRiders;
+  const Case cases[] = {
+      {{}, false, false, C::None, false, false},
+      {{"--help"}, true, false, C::None, false, false},
+      {{"-h"}, true, false, C::None, false, false},
+      {{"--version"}, false, true, C::None, false, false},
+      {{"--computer", "red"}, false, false, C::Red, false, false},
+      {{"--computer", "green"}, false, false, C::Green, false, false},
+      {{"--computer=both"}, false, false, C::Both, false, false},
+      {{"--computer=green", "--version"}, false, true, C::Green, false, false},
+      // A wrong or missing value of a known option is an error, but not an unknown argument.
+      {{"--computer"}, false, false, C::None, true, false},
+      {{"--computer", "blue"}, false, false, C::None, true, false},
+      {{"--computer="}, false, false, C::None, true, false},
+      {{"--computer", "Red"}, false, false, C::None, true, false},
+      // Anything else is unknown, also after a good option and also a bare word or a single dash.
+      {{"--fullscreen"}, false, false, C::None, true, true},
+      {{"--help", "extra"}, true, false, C::None, true, true},
+      {{"-"}, false, false, C::None, true, true},
+      {{"--HELP"}, false, false, C::None, true, true},
+      {{""}, false, false, C::None, true, true},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "]";
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.help, c.help) << shown;
+    EXPECT_EQ(line.version, c.version) << shown;
+    EXPECT_EQ(line.computer, c.computer) << shown;
+    EXPECT_EQ(!line.error.empty(), c.error) << shown;
+    EXPECT_EQ(line.unknownArgument, c.unknown) << shown;
+    EXPECT_EQ(line.error.find('\n'), std::string::npos) << "one line: " << shown;
+  }
+}
+
+TEST(CommandLineTest, AnErrorNamesTheArgumentItRefuses) {
+  EXPECT_NE(ParseCommandLine({"--frobnicate"}).error.find("'--frobnicate'"), std::string::npos);
+  EXPECT_NE(ParseCommandLine({"--computer", "blue"}).error.find("'blue'"), std::string::npos);
+  EXPECT_NE(UsageHint().find("--help"), std::string::npos);
+}
+
+TEST(CommandLineTest, UsageNamesEveryOptionControlAndExitCode) {
+  const std::string usage = UsageText();
+  ASSERT_FALSE(usage.empty());
+  EXPECT_EQ(usage.back(), '\n');
+  EXPECT_EQ(usage.rfind("Usage: zelbarrovantine", 0), 0u);
+  for (const char* word : {"--computer", "--help", "--version", "W, A, D, X", "arrow keys", "Alt+Q",
+                           "Ctrl+Break", "F11", "Exit codes", "  0 ", "  1 ", "  2 ", "  255 "}) {
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+  }
+  // It fits a terminal of 80 columns without wrapping.
+  std::size_t start = 0;
+  while (start < usage.size()) {
+    const std::size_t end = usage.find('\n', start);
+    EXPECT_LT(end - start, 80u) << usage.substr(start, end - start);
+    start = end + 1;
+  }
+}
+
+}  // namespace
+}  // namespace zb

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The game as a distribution installs it, from a build made for the Debian package (./play package,
+# tools/setup.sh's zb_build_package): installed into a temporary DESTDIR, its desktop entry,
+# metainfo and manual page validated, the installed binary started the way its desktop entry
+# says, in Xvfb, its window found with its icon; then the package, unpacked with dpkg-deb, holds
+# exactly the installed files, depends on what the binary links (and on nothing of the build),
+# would install with apt-get, and passes lintian without errors or warnings.
+#
+#   tests/install/install_test.sh BUILD_DIR      (BUILD_DIR holds zelbarrovantine_*.deb)
+source "$(dirname "$0")/../e2e/lib.sh"
+build=${1:?usage: install_test.sh BUILD_DIR}
+deb=$(ls "$build"/zelbarrovantine_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || fail "no zelbarrovantine_*.deb in $build"
+app_id=$(sed -n 's/^ZB_APP_ID:STRING=//p' "$build/CMakeCache.txt")
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+bindir=$(sed -n 's/^CMAKE_INSTALL_BINDIR:PATH=//p' "$build/CMakeCache.txt")
+[ -n "$app_id" ] && [ -n "$prefix" ] && [ -n "$bindir" ] || fail "no install settings in $build/CMakeCache.txt"
+
+# The files the program installs, below the prefix.
+expected="$E2E_TMP/expected"
+{
+  echo "$bindir/zelbarrovantine"
+  echo "share/applications/$app_id.desktop"
+  echo "share/doc/zelbarrovantine/changelog.gz"
+  echo "share/doc/zelbarrovantine/copyright"
+  for size in 32 64 128 256; do echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"; done
+  echo "share/man/man6/zelbarrovantine.6.gz"
+  echo "share/metainfo/$app_id.metainfo.xml"
+} | sort >"$expected"
+
+echo "-- DESTDIR install"
+dest="$E2E_TMP/dest"
+DESTDIR="$dest" cmake --install "$build" >/dev/null
+(cd "$dest$prefix" && find . -type f | sed 's|^\./||' | sort) >"$E2E_TMP/installed"
+diff -u "$expected" "$E2E_TMP/installed" || fail "the installed files are not the expected ones"
+root="$dest$prefix"
+desktop="$root/share/applications/$app_id.desktop"
+
+echo "-- validators"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "the desktop entry is not in Game;ArcadeGame;"
+appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli rejects the metainfo"
+warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
+  "$root/share/man/man6/zelbarrovantine.6.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+man -l "$root/share/man/man6/zelbarrovantine.6.gz" 2>/dev/null | grep -q 'EXIT STATUS' || fail "the manual page has no exit codes"
+
+echo "-- the installed binary, started as its desktop entry says"
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+[ "$exec_line" = "$prefix/$bindir/zelbarrovantine" ] || fail "the desktop entry runs '$exec_line'"
+[ "$(sed -n 's/^Icon=//p' "$desktop")" = "$app_id" ] || fail "the desktop entry names another icon"
+start_xvfb
+start_game "$dest$exec_line"
+wait_window
+wait_title
+deadline=$((SECONDS + 5))
+until python3 "$E2E_DIR/xhelper.py" icon "$GAME_WINDOW" "$root/share/icons/hicolor/64x64/apps/$app_id.png"; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the installed game's window has not its icon"
+  sleep 0.1
+done
+[ "$(xprop -id "$GAME_WINDOW" WM_CLASS | sed 's/.*= //')" = '"zelbarrovantine", "zelbarrovantine"' ] ||
+  fail "the window's class is not the desktop entry's StartupWMClass"
+press alt+q
+wait_exit 10
+expect_code 0
+stop_xvfb
+
+echo "-- the Debian package: $(basename "$deb")"
+unpacked="$E2E_TMP/unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+(cd "$unpacked$prefix" && find . -type f | sed 's|^\./||' | sort) >"$E2E_TMP/packaged"
+diff -u "$expected" "$E2E_TMP/packaged" || fail "the package does not hold exactly the installed files"
+[ -z "$(cd "$unpacked" && find . -type f ! -path "./${prefix#/}/*")" ] || fail "the package holds files outside $prefix"
+for file in $(grep -v "^$bindir/" "$expected"); do
+  cmp -s "$root/$file" "$unpacked$prefix/$file" || fail "$file differs between the install and the package"
+done
+file "$unpacked$prefix/$bindir/zelbarrovantine" | grep -q 'stripped' && ! file "$unpacked$prefix/$bindir/zelbarrovantine" | grep -q 'not stripped' ||
+  fail "the packaged binary is not stripped"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+for lib in libc6 libsdl2-2.0-0 libstdc++6; do
+  grep -qxF "$lib" <<<"$names" || fail "the package does not depend on $lib"
+done
+! grep -qE 'gtest|benchmark|-dev' <<<"$depends" || fail "the package depends on a build-only package"
+[ "$(dpkg-deb -f "$deb" Section)" = "games" ] || fail "the package is not in section games"
+[ "$(dpkg-deb -f "$deb" Package)" = "zelbarrovantine" ] || fail "the package has another name"
+apt-get install --simulate -qq "$(realpath "$deb")" >"$E2E_TMP/apt" 2>&1 || fail "apt-get would not install it: $(tail -n 3 "$E2E_TMP/apt")"
+grep -q '^Inst zelbarrovantine' "$E2E_TMP/apt" || fail "apt-get would not install it: $(tail -n 3 "$E2E_TMP/apt")"
+
+echo "-- lintian"
+# Errors and warnings fail; the informational findings left are explained in the README.
+set +e
+lintian --fail-on error,warning --display-info "$deb" >"$E2E_TMP/lintian" 2>&1
+status=$?
+set -e
+grep -v 'running with root privileges' "$E2E_TMP/lintian" || true
+[ "$status" -eq 0 ] || fail "lintian finds errors or warnings"
+echo "PASS"
