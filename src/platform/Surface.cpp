@@ -46,7 +46,8 @@ void Surface::Reset() {
   colour_ = 15;
   fillColour_ = 15;
   textSize_ = 1;
-  dirty_ = DirtyRect{0, 0, kWidth - 1, kHeight - 1};
+  dirty_ = DirtyRect{};
+  Touch(0, 0, kWidth - 1, kHeight - 1);
   coloursChanged_ = true;
 }
 

@@ -31,6 +31,13 @@ struct DirtyRect {
   bool Empty() const { return x1 > x2; }
 };
 
+// The changed columns of one row, x1 to x2 (none when x1 > x2).
+struct RowSpan {
+  std::int16_t x1 = INT16_MAX, x2 = -1;
+  bool Empty() const { return x1 > x2; }
+  bool operator==(const RowSpan&) const = default;
+};
+
 class Surface : public StrokeSink {
  public:
   static constexpr int kWidth = 640;
@@ -92,8 +99,16 @@ class Surface : public StrokeSink {
   // What changed since the last TakeChanges: pixels in `dirty`, and whether the colours changed.
   DirtyRect TakeDirty() {
     DirtyRect d = dirty_;
+    for (int y = d.y1; y <= d.y2; ++y) rows_[static_cast<std::size_t>(y)] = RowSpan{};
     dirty_ = DirtyRect{};
     return d;
+  }
+  // TakeDirty, and the changed columns of each row of the rectangle into `rows` (rows outside
+  // it are left as they were): a tick's trail columns and a cash board far below them share a
+  // rectangle that is mostly unchanged.
+  DirtyRect TakeDirtyRows(std::array<RowSpan, kHeight>& rows) {
+    for (int y = dirty_.y1; y <= dirty_.y2; ++y) rows[static_cast<std::size_t>(y)] = rows_[static_cast<std::size_t>(y)];
+    return TakeDirty();
   }
   bool TakeColoursChanged() {
     bool changed = coloursChanged_;
@@ -108,11 +123,17 @@ class Surface : public StrokeSink {
 
  private:
   static std::size_t Index(int x, int y) { return static_cast<std::size_t>(y) * kWidth + x; }
+  // Marks (x1, y1) .. (x2, y2), corners included and on the surface, as changed.
   void Touch(int x1, int y1, int x2, int y2) {
     dirty_.x1 = x1 < dirty_.x1 ? x1 : dirty_.x1;
     dirty_.y1 = y1 < dirty_.y1 ? y1 : dirty_.y1;
     dirty_.x2 = x2 > dirty_.x2 ? x2 : dirty_.x2;
     dirty_.y2 = y2 > dirty_.y2 ? y2 : dirty_.y2;
+    for (int y = y1; y <= y2; ++y) {
+      RowSpan& row = rows_[static_cast<std::size_t>(y)];
+      if (x1 < row.x1) row.x1 = static_cast<std::int16_t>(x1);
+      if (x2 > row.x2) row.x2 = static_cast<std::int16_t>(x2);
+    }
   }
   void HorizontalSpan(int x1, int x2, int y, std::uint8_t colour);
 
@@ -124,6 +145,7 @@ class Surface : public StrokeSink {
   int textSize_ = 1;
   const StrokeFont* font_ = nullptr;
   DirtyRect dirty_{};
+  std::array<RowSpan, kHeight> rows_{};  // the changed columns of each row within dirty_
   bool coloursChanged_ = true;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -399,6 +400,39 @@ TEST(SurfaceChanges, DirtyRectangleCoversWhatWasDrawnAndColourChangesAreFlagged)
   EXPECT_TRUE(s.Changed());
   EXPECT_TRUE(s.TakeColoursChanged());
   EXPECT_TRUE(s.TakeDirty().Empty());
+}
+
+// Far-apart changes in one frame: each row keeps its own changed columns, the rows between are
+// clean, and taking the changes leaves every row clean for the next frame.
+TEST(SurfaceChanges, EachRowKeepsItsOwnChangedColumns) {
+  Surface s;
+  std::array<RowSpan, Surface::kHeight> rows;
+  DirtyRect all = s.TakeDirtyRows(rows);
+  EXPECT_TRUE(all.y1 == 0 && all.y2 == 479);
+  for (const RowSpan& r : rows) EXPECT_TRUE(r.x1 == 0 && r.x2 == 639) << "a fresh surface is all changed";
+  rows.fill(RowSpan{});
+  s.PutPixel(350, 150, 15);  // a trail column
+  s.PutPixel(300, 150, 15);
+  s.SetColor(15);
+  s.Line(300, 151, 300, 160);
+  s.SetFillStyle(1, 7);
+  s.Bar(40, 370, 90, 372);  // and a cash board far below
+  const DirtyRect d = s.TakeDirtyRows(rows);
+  EXPECT_TRUE(d.x1 == 40 && d.y1 == 150 && d.x2 == 350 && d.y2 == 372);
+  EXPECT_EQ(rows[150], (RowSpan{300, 350}));
+  for (int y = 151; y <= 160; ++y) EXPECT_EQ(rows[static_cast<std::size_t>(y)], (RowSpan{300, 300})) << y;
+  for (int y = 161; y < 370; ++y) EXPECT_TRUE(rows[static_cast<std::size_t>(y)].Empty()) << y;
+  for (int y = 370; y <= 372; ++y) EXPECT_EQ(rows[static_cast<std::size_t>(y)], (RowSpan{40, 90})) << y;
+  // Taken: the next frame starts clean, whichever way it is taken.
+  s.PutPixel(5, 150, 1);
+  EXPECT_TRUE(s.TakeDirty().y1 == 150);
+  s.PutPixel(600, 150, 1);
+  s.TakeDirtyRows(rows);
+  EXPECT_EQ(rows[150], (RowSpan{600, 600})) << "nothing left over from the frames before";
+  // A clear marks every row whole.
+  s.ClearViewPort();
+  all = s.TakeDirtyRows(rows);
+  for (const RowSpan& r : rows) EXPECT_TRUE(r.x1 == 0 && r.x2 == 639);
 }
 
 }  // namespace

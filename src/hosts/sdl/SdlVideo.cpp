@@ -165,7 +165,8 @@ void SdlWindow::DrawRect(const Surface& surface, int x1, int y1, int x2, int y2)
 void SdlWindow::Present(Surface& surface) {
   if (target_ == nullptr) return;
   const bool coloursChanged = surface.TakeColoursChanged();
-  const DirtyRect dirty = surface.TakeDirty();
+  std::array<RowSpan, kHeight> rows;
+  const DirtyRect dirty = surface.TakeDirtyRows(rows);
   if (coloursChanged) ConvertColours(surface);
   if (fullRedraw_ || coloursChanged) {
     // A new palette shows on every pixel at once; a new window size needs its bars cleared.
@@ -179,7 +180,15 @@ void SdlWindow::Present(Surface& surface) {
     return;
   }
   if (dirty.Empty()) return;
-  DrawRect(surface, dirty.x1, dirty.y1, dirty.x2, dirty.y2);
+  // Only each row's changed columns, rows with the same columns in one go: what lies between a
+  // tick's trail columns and the cash board far below them is left alone.
+  for (int y = dirty.y1; y <= dirty.y2;) {
+    const RowSpan span = rows[static_cast<std::size_t>(y)];
+    int last = y;
+    while (last < dirty.y2 && rows[static_cast<std::size_t>(last) + 1] == span) ++last;
+    if (!span.Empty()) DrawRect(surface, span.x1, y, span.x2, last);
+    y = last + 1;
+  }
   SDL_Rect rect{view_.x + columnStart_[dirty.x1], view_.y + rowStart_[dirty.y1],
                 columnStart_[dirty.x2 + 1] - columnStart_[dirty.x1],
                 rowStart_[dirty.y2 + 1] - rowStart_[dirty.y1]};
