@@ -131,6 +131,9 @@ start_wm() {
     [ "$SECONDS" -lt "$deadline" ] || fail "the window manager did not start"
     sleep 0.05
   done
+  # Openbox announces itself before it has finished starting; a window mapped in that moment
+  # has been seen to stay unmanaged and unmapped, so give it a moment to settle.
+  sleep 0.5
 }
 
 # The window's size as WIDTHxHEIGHT.
