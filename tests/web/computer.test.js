@@ -4,7 +4,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 const lib = require('./lib');
 
 // With this seed no bag turns up before both riders, left alone, crash into the far wall (tick 149).
@@ -18,18 +18,8 @@ const DARK_GREEN = [0, 170, 0];
 // Every panel and the title stay on the screen this long before the demonstration goes on.
 const SHOWN_MILLIS = 2000;
 
-let server;
-let browser;
-
-before(async () => {
-  server = await lib.startServer();
-  browser = await lib.launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+// The served build and one browser, shared by this file's tests.
+const shared = lib.serverAndBrowserForFile();
 
 // How many pixels of the arena (above the cash board) have this colour.
 async function arenaPixels(page, rgb) {
@@ -60,7 +50,7 @@ const queued = (page) => page.evaluate(() => window.zelbarrovantine.keys.map(
 const chosenPlayers = (page) => page.textContent('#players strong');
 
 test('the address\'s computer option: each rider, both, and what names no rider', async () => {
-  const page = await lib.openGame(browser, lib.outputs(server)[0].url());
+  const page = await lib.openGame(shared.browser, lib.outputs(shared.server)[0].url());
   const cases = [
     ['', 0, null], ['?computer=red', 1, null], ['?computer=green', 2, null], ['?computer=both', 3, null],
     ['?seed=4&computer=both', 3, null], ['?computer=green&computer=red', 2, null],
@@ -76,10 +66,10 @@ test('the address\'s computer option: each rider, both, and what names no rider'
 
 for (const output of [0, 1]) {
   describe(output === 0 ? 'web site (index.html over HTTP)' : 'single file (zelbarrovantine.html from file://)', () => {
-    const urlOf = (query) => lib.outputs(server)[output].url(query);
+    const urlOf = (query) => lib.outputs(shared.server)[output].url(query);
 
     test('?computer=green: the title waits for a person, who steers Red; Green turns with no key of Green\'s', async () => {
-      const page = await lib.openGame(browser, urlOf(`?seed=${SEED_NO_BAG}&computer=green`));
+      const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}&computer=green`));
       assert.equal(await chosenPlayers(page), 'you ride Red, the computer Green');
       assert.ok(!(await page.isVisible('#notice')));
       await page.waitForTimeout(SHOWN_MILLIS + 300);
@@ -102,7 +92,7 @@ for (const output of [0, 1]) {
     });
 
     test('?computer=both: the title and each panel go on after two seconds, rounds play by themselves, Alt+Q ends with 0', async () => {
-      const page = await lib.openGame(browser, urlOf(`?seed=${SEED_DEMO}&computer=both`));
+      const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_DEMO}&computer=both`));
       assert.equal(await chosenPlayers(page), 'the computer rides both');
       await recordWaitBounds(page);
       // Each wait's length, from the page's own clock, as the game starts and ends it.
@@ -148,7 +138,7 @@ for (const output of [0, 1]) {
     });
 
     test('?computer=blue: the page says that no rider has that name and plays the two-player game', async () => {
-      const page = await lib.openGame(browser, urlOf(`?seed=${SEED_NO_BAG}&computer=blue`));
+      const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}&computer=blue`));
       assert.ok(await page.isVisible('#notice'));
       assert.match(await page.textContent('#notice'), /computer=blue, which is no rider \(red, green or both\)/);
       assert.equal(await chosenPlayers(page), 'two players');

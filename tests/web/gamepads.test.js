@@ -7,7 +7,7 @@
 
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 const lib = require('./lib');
 
 // With these random numbers no bag turns up before both riders, left alone, crash into the far
@@ -18,21 +18,11 @@ const WIN = lib.readIndexedPng(path.join(lib.ROOT, 'docs', 'win.png'));
 const A = 0, B = 1, X = 2, Y = 3, BACK = 8, START = 9, UP = 12, DOWN = 13, LEFT = 14, RIGHT = 15;
 const c = (text) => text.charCodeAt(0);
 
-let server;
-let browser;
-
-before(async () => {
-  server = await lib.startServer();
-  browser = await lib.launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+// The served build and one browser, shared by this file's tests.
+const shared = lib.serverAndBrowserForFile();
 
 async function openWithPads(url) {
-  return lib.openGame(browser, url, undefined, lib.scriptedGamepads);
+  return lib.openGame(shared.browser, url, undefined, lib.scriptedGamepads);
 }
 
 // Runs `change` (a function of `arg`) in the page, then waits until the game has read the
@@ -88,7 +78,7 @@ async function lineSays(page, expected) {
 
 for (const output of [0, 1]) {
   describe(output === 0 ? 'web site (index.html over HTTP)' : 'single file (zelbarrovantine.html from file://)', () => {
-    const urlOf = (query = `?seed=${SEED_NO_BAG}`) => lib.outputs(server)[output].url(query);
+    const urlOf = (query = `?seed=${SEED_NO_BAG}`) => lib.outputs(shared.server)[output].url(query);
 
     test('pad and stick give Red the arrow keys\' codes and Green its letters', async () => {
       const page = await openWithPads(urlOf());
@@ -326,7 +316,7 @@ for (const output of [0, 1]) {
         };
         window.gamepadListeners = () => listeners.size;
       }})();`;
-      const page = await lib.openGame(browser, urlOf(), undefined, init);
+      const page = await lib.openGame(shared.browser, urlOf(), undefined, init);
       assert.equal(await page.evaluate(() => window.gamepadListeners()), 1, 'listening once the page opens');
       await lineSays(page, 'Game controllers: press a button on one to use it');
       await lib.until(page, () => window.gamepadListeners() === 0, null, 3000);
@@ -358,7 +348,7 @@ for (const output of [0, 1]) {
 }
 
 test('two controllers play a whole match: Red\'s ends the title and every panel, Green\'s runs into Red\'s trail', async () => {
-  const page = await openWithPads(lib.outputs(server)[0].url(`?seed=${SEED_NO_BAG}`));
+  const page = await openWithPads(lib.outputs(shared.server)[0].url(`?seed=${SEED_NO_BAG}`));
   const red = await plug(page, 'Red pad');
   const green = await plug(page, 'Green pad');
   // The players, in the page: Red taps A while the game waits for a key; Green, ten ticks into

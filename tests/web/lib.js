@@ -8,6 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const readline = require('node:readline');
 const zlib = require('node:zlib');
+const { after, before } = require('node:test');
 const { chromium } = require('playwright-core');
 
 const ROOT = path.resolve(__dirname, '..', '..');
@@ -202,5 +203,20 @@ async function until(page, predicate, arg, timeout = 10000) {
   await page.waitForFunction(predicate, arg, { timeout, polling: 5 });
 }
 
-module.exports = { ROOT, BUILD, chromiumPath, launchBrowser, startServer, outputs, openGame, canvasRgb,
+// The served build and one browser for a test file: started before its first test and stopped
+// after its last; the tests read them as `.server` and `.browser` of the object returned.
+function serverAndBrowserForFile() {
+  const shared = { server: null, browser: null };
+  before(async () => {
+    shared.server = await startServer();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    if (shared.browser) await shared.browser.close();
+    if (shared.server) shared.server.stop();
+  });
+  return shared;
+}
+
+module.exports = { serverAndBrowserForFile, ROOT, BUILD, chromiumPath, launchBrowser, startServer, outputs, openGame, canvasRgb,
                    canvasPixel, readIndexedPng, scriptedGamepads, until };

@@ -5,7 +5,7 @@
 
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 const lib = require('./lib');
 
 const TITLE = lib.readIndexedPng(path.join(lib.ROOT, 'docs', 'title.png'));
@@ -71,31 +71,21 @@ const KEY_SCRIPT = [
   ['Tab', [9]], ['Backspace', [8]], ['ShiftRight+KeyD', [68]], ['Delete', [0, 83]],
 ];
 
-let server;
-let browser;
-
-before(async () => {
-  server = await lib.startServer();
-  browser = await lib.launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+// The served build and one browser, shared by this file's tests.
+const shared = lib.serverAndBrowserForFile();
 
 // Every test runs against both outputs.
 function eachOutput(body) {
   for (const output of [0, 1]) {
     describe(output === 0 ? 'web site (index.html over HTTP)' : 'single file (zelbarrovantine.html from file://)', () => {
-      body((query) => lib.outputs(server)[output].url(query));
+      body((query) => lib.outputs(shared.server)[output].url(query));
     });
   }
 }
 
 eachOutput((urlOf) => {
   test('the title on the canvas equals the headless rendering, pixel for pixel; page title and icon', async () => {
-    const page = await lib.openGame(browser, urlOf());
+    const page = await lib.openGame(shared.browser, urlOf());
     assertSamePicture(await lib.canvasRgb(page), TITLE.rgb, 'title');
     assert.equal(await page.title(), 'Zelbarrovantine');
     assert.match(await page.getAttribute('#icon', 'href'), /^data:image\/png;base64,/);
@@ -104,7 +94,7 @@ eachOutput((urlOf) => {
   });
 
   test('the canvas is shown at the largest whole-number scale that fits, and follows the window', async () => {
-    const page = await lib.openGame(browser, urlOf(), { width: 1400, height: 1100 });
+    const page = await lib.openGame(shared.browser, urlOf(), { width: 1400, height: 1100 });
     const size = () => page.evaluate(() => {
       const r = document.getElementById('canvas').getBoundingClientRect();
       return [r.width, r.height, getComputedStyle(document.getElementById('canvas')).imageRendering];
@@ -120,7 +110,7 @@ eachOutput((urlOf) => {
   });
 
   test('a key starts the round; left alone both riders crash after 149 ticks; a key dismisses each panel', async () => {
-    const page = await lib.openGame(browser, urlOf(`?seed=${SEED_NO_BAG}`));
+    const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}`));
     await page.keyboard.press('Space');
     await lib.until(page, () => window.zelbarrovantine.ticks >= 5);
     assert.equal(await panelUp(page), false, 'no panel while the round is played');
@@ -144,7 +134,7 @@ eachOutput((urlOf) => {
   });
 
   test('scripted presses of both players give the desktop key table\'s codes; the game keeps its keys', async () => {
-    const page = await lib.openGame(browser, urlOf(`?seed=${SEED_NO_BAG}`));
+    const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}`));
     await page.evaluate(() => {
       window.prevented = {};
       document.addEventListener('keydown', (e) => { window.prevented[e.code] = e.defaultPrevented; });
@@ -163,7 +153,7 @@ eachOutput((urlOf) => {
 
   for (const [keys, code] of [['Alt+KeyQ', 0], ['Control+Pause', 255]]) {
     test(`${keys} ends the program with exit code ${code}; "Play again" brings back the title`, async () => {
-      const page = await lib.openGame(browser, urlOf(`?seed=${SEED_NO_BAG}`));
+      const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}`));
       await page.keyboard.press('Space');
       await lib.until(page, () => window.zelbarrovantine.ticks >= 20);
       await page.keyboard.press(keys);
@@ -190,7 +180,7 @@ eachOutput((urlOf) => {
   }
 
   test('the audio runs after the first key; a bag landing clicks a square wave of about one tick', async () => {
-    const page = await lib.openGame(browser, urlOf(`?seed=${SEED_EARLY_BAG}`));
+    const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_EARLY_BAG}`));
     assert.equal(await page.evaluate(() => window.zelbarrovantine.speaker.context), null, 'no audio before a key');
     await page.keyboard.press('Space');
     await page.evaluate(() => {
@@ -245,7 +235,7 @@ eachOutput((urlOf) => {
   });
 
   test('losing the focus while Alt is held does not turn a later Q into Alt+Q', async () => {
-    const page = await lib.openGame(browser, urlOf(`?seed=${SEED_NO_BAG}`));
+    const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}`));
     await page.keyboard.press('Space');
     await lib.until(page, () => window.zelbarrovantine.ticks >= 5);
     await page.keyboard.down('Alt');
