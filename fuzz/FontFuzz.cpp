@@ -1,5 +1,5 @@
 // Bad input for the stroked font: font images damaged at random places (bytes changed, cut
-// short, lines doubled or dropped) or made of random bytes, registered through RegisterBGIfont,
+// short, lines doubled or dropped) or made of random bytes, registered through RegisterFont,
 // and random text drawn with OutTextXY at random points and sizes, with whatever font was taken.
 // A damaged image must be refused or drawn safely; nothing may read or write out of bounds.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     image = in.ConsumeBytes<unsigned char>(in.ConsumeIntegralInRange<std::size_t>(0, 12000));
   }
-  const bool taken = zb::RegisterBGIfont(image.data(), image.size()) >= 0;
+  const bool taken = zb::RegisterFont(image.data(), image.size()) >= 0;
   if (taken != machine.font.Loaded()) std::abort();  // refused means no font, taken means one
-  zb::RegisterBGIdriver(zb::kEgaVgaDriverImage, zb::kEgaVgaDriverImageSize);
+  zb::RegisterDriver(zb::kVgaDriverImage, zb::kVgaDriverImageSize);
   int driver = zb::kVga, mode = zb::kVgaHi;
   zb::InitGraph(driver, mode, "");
   if (zb::GraphResult() != 0) std::abort();

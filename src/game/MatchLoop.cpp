@@ -47,8 +47,8 @@ int RunGame(GameState& state) {
 }
 
 void StartGraphics() {
-  if (RegisterBGIdriver(kEgaVgaDriverImage, kEgaVgaDriverImageSize) < 0) ExitWith(1);
-  if (RegisterBGIfont(kTriplexFontImage, kTriplexFontImageSize) < 0) ExitWith(1);
+  if (RegisterDriver(kVgaDriverImage, kVgaDriverImageSize) < 0) ExitWith(1);
+  if (RegisterFont(kTriplexFontImage, kTriplexFontImageSize) < 0) ExitWith(1);
   int driver = kVga, mode = kVgaHi;
   InitGraph(driver, mode, "");
   if (GraphResult() != 0) ExitWith(1);

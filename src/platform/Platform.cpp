@@ -9,10 +9,10 @@
 
 namespace zb {
 
-// The driver image: the one mode it drives, 640 by 480 in 16 colours.
-extern const unsigned char kEgaVgaDriverImage[] = {'Z', 'B', 'G', 'I', 'V', 'G', 'A', 0,
-                                                   0x80, 0x02, 0xE0, 0x01, 16, 0};
-extern const std::size_t kEgaVgaDriverImageSize = sizeof(kEgaVgaDriverImage);
+// The VGA driver image: our signature, then the one mode it drives, 640 by 480 in 16 colours.
+extern const unsigned char kVgaDriverImage[] = {'Z', 'E', 'L', 'B', 'V', 'G', 'A', 0,
+                                                0x80, 0x02, 0xE0, 0x01, 16, 0};
+extern const std::size_t kVgaDriverImageSize = sizeof(kVgaDriverImage);
 
 namespace {
 constexpr int kGrNotDetected = -2;
@@ -24,16 +24,16 @@ constexpr int kGrInvalidFont = -13;
 Surface& Screen() { return CurrentMachine().surface; }
 }  // namespace
 
-int RegisterBGIdriver(const unsigned char* image, std::size_t size) {
+int RegisterDriver(const unsigned char* image, std::size_t size) {
   Machine& m = CurrentMachine();
-  const bool valid = image != nullptr && size == kEgaVgaDriverImageSize &&
-                     std::memcmp(image, kEgaVgaDriverImage, size) == 0;
+  const bool valid = image != nullptr && size == kVgaDriverImageSize &&
+                     std::memcmp(image, kVgaDriverImage, size) == 0;
   // A damaged image is refused and leaves a driver registered before it in place.
   if (valid) m.driverRegistered = true;
   return valid ? 0 : kGrInvalidDriver;
 }
 
-int RegisterBGIfont(const unsigned char* image, std::size_t size) {
+int RegisterFont(const unsigned char* image, std::size_t size) {
   Machine& m = CurrentMachine();
   m.fontRegistered = image != nullptr && m.font.Load(image, size);
   return m.fontRegistered ? 0 : kGrInvalidFont;

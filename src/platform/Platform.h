@@ -25,19 +25,19 @@ constexpr int kHorizDir = 0;
 constexpr int kSolidFill = 1;
 constexpr int kXorPut = 1;
 
-// The driver image held in the program: a small descriptor of the one mode it drives.
-extern const unsigned char kEgaVgaDriverImage[];
-extern const std::size_t kEgaVgaDriverImageSize;
+// The VGA driver image held in the program: a small descriptor of the one mode it drives.
+extern const unsigned char kVgaDriverImage[];
+extern const std::size_t kVgaDriverImageSize;
 // The Triplex font image held in the program (embedded at build time).
 extern const unsigned char kTriplexFontImage[];
 extern const std::size_t kTriplexFontImageSize;
 
 // Registers the driver: 0 when the image is the one held in the program, negative otherwise
 // (a driver registered before stays registered).
-int RegisterBGIdriver(const unsigned char* image, std::size_t size);
+int RegisterDriver(const unsigned char* image, std::size_t size);
 // Registers the font: 0 when the image is sound; negative for a damaged one, which is refused,
 // and OutTextXY then draws nothing.
-int RegisterBGIfont(const unsigned char* image, std::size_t size);
+int RegisterFont(const unsigned char* image, std::size_t size);
 // Opens the surface in `mode` of `driver` (kVga, kVgaHi) and shows it: every pixel 0, default
 // palette and DAC registers, colour 15, solid fill in 15, text size 1. The outcome is left for
 // GraphResult; on a failure `driver` also takes the (negative) result and nothing is shown.

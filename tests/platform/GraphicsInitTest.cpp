@@ -14,26 +14,26 @@ namespace {
 TEST(GraphicsInit, DriverImageAcceptedDamagedOrShortImagesRefused) {
   HeadlessHost host;
   Machine machine(host);
-  std::vector<unsigned char> damaged(kEgaVgaDriverImage, kEgaVgaDriverImage + kEgaVgaDriverImageSize);
+  std::vector<unsigned char> damaged(kVgaDriverImage, kVgaDriverImage + kVgaDriverImageSize);
   damaged[9] ^= 0x40;
-  EXPECT_LT(RegisterBGIdriver(damaged.data(), damaged.size()), 0);
-  EXPECT_LT(RegisterBGIdriver(kEgaVgaDriverImage, kEgaVgaDriverImageSize - 1), 0);
-  EXPECT_LT(RegisterBGIdriver(nullptr, 0), 0);
+  EXPECT_LT(RegisterDriver(damaged.data(), damaged.size()), 0);
+  EXPECT_LT(RegisterDriver(kVgaDriverImage, kVgaDriverImageSize - 1), 0);
+  EXPECT_LT(RegisterDriver(nullptr, 0), 0);
   EXPECT_FALSE(machine.driverRegistered);
   int driver = kVga, mode = kVgaHi;
   InitGraph(driver, mode, "");
   EXPECT_NE(GraphResult(), 0) << "no driver registered";
   EXPECT_FALSE(host.ScreenOpen());
 
-  EXPECT_GE(RegisterBGIdriver(kEgaVgaDriverImage, kEgaVgaDriverImageSize), 0);
-  EXPECT_LT(RegisterBGIdriver(damaged.data(), damaged.size()), 0);
+  EXPECT_GE(RegisterDriver(kVgaDriverImage, kVgaDriverImageSize), 0);
+  EXPECT_LT(RegisterDriver(damaged.data(), damaged.size()), 0);
   EXPECT_TRUE(machine.driverRegistered) << "a refused image leaves the good one registered";
 }
 
 TEST(GraphicsInit, InitGraphOpensAClearedDefaultSurfaceAndGraphResultResets) {
   HeadlessHost host;
   Machine machine(host);
-  ASSERT_GE(RegisterBGIdriver(kEgaVgaDriverImage, kEgaVgaDriverImageSize), 0);
+  ASSERT_GE(RegisterDriver(kVgaDriverImage, kVgaDriverImageSize), 0);
   SetColor(4);
   SetFillStyle(kSolidFill, 4);
   Bar(0, 0, 639, 479);
@@ -58,7 +58,7 @@ TEST(GraphicsInit, FailuresLeaveANonZeroResultThatReadingResets) {
     HeadlessHost host;
     host.FailOpenScreen();
     Machine machine(host);
-    ASSERT_GE(RegisterBGIdriver(kEgaVgaDriverImage, kEgaVgaDriverImageSize), 0);
+    ASSERT_GE(RegisterDriver(kVgaDriverImage, kVgaDriverImageSize), 0);
     int driver = kVga, mode = kVgaHi;
     InitGraph(driver, mode, "");
     EXPECT_LT(GraphResult(), 0);
@@ -69,7 +69,7 @@ TEST(GraphicsInit, FailuresLeaveANonZeroResultThatReadingResets) {
   {
     HeadlessHost host;
     Machine machine(host);
-    ASSERT_GE(RegisterBGIdriver(kEgaVgaDriverImage, kEgaVgaDriverImageSize), 0);
+    ASSERT_GE(RegisterDriver(kVgaDriverImage, kVgaDriverImageSize), 0);
     int driver = kVga, mode = 1;
     InitGraph(driver, mode, "");
     EXPECT_NE(GraphResult(), 0) << "a mode the driver does not drive";

@@ -362,7 +362,7 @@ TEST(StrokeFont, RefusesDamagedImagesAndStaysEmpty) {
     // The game's registration reports the refusal, and the surface then has no font.
     HeadlessHost host;
     Machine machine(host);
-    EXPECT_LT(RegisterBGIfont(image.data(), image.size()), 0);
+    EXPECT_LT(RegisterFont(image.data(), image.size()), 0);
     EXPECT_FALSE(machine.font.Loaded());
   }
   StrokeFont font;
@@ -370,7 +370,7 @@ TEST(StrokeFont, RefusesDamagedImagesAndStaysEmpty) {
   EXPECT_FALSE(font.Load(nullptr, 100));
   HeadlessHost host;
   Machine machine(host);
-  EXPECT_GE(RegisterBGIfont(kTriplexFontImage, kTriplexFontImageSize), 0);
+  EXPECT_GE(RegisterFont(kTriplexFontImage, kTriplexFontImageSize), 0);
 }
 
 TEST(StrokeFont, SurvivesRandomDamage) {
