@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
   const bool green = line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both;
   zb::players::ComputerPlayers computer(red, green, host.TimeOfDaySeed());
   zb::players::PanelDismisser dismisser;
+  if (red) host.SetCaptionRider(true, "computer");
+  if (green) host.SetCaptionRider(false, "computer");
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);
   zb::Machine machine(host);

@@ -20,6 +20,7 @@
 #include "hosts/sdl/SdlKeys.h"
 #include "hosts/sdl/SdlVideo.h"
 #include "hosts/sdl/SdlX11.h"
+#include "hosts/sdl/WindowCaption.h"
 #include "platform/Surface.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -94,6 +95,7 @@ struct SdlHost::Parts {
   SpeakerOutput speaker;
   KeyboardTracker keys;
   SdlControllers controllers;
+  WindowCaption caption;
   // What the window system said of the event that comes next, when that is a key press.
   PressReport nextPress;
   std::int64_t lastShown = 0;
@@ -144,6 +146,7 @@ SdlHost::~SdlHost() {
 
 bool SdlHost::OpenScreen() {
   if (parts_->window.IsOpen()) return true;
+  parts_->window.SetTitle(parts_->caption.Text());
   if (!parts_->window.Open()) return false;
   parts_->iconSet = false;
   parts_->lastShown = NowMicros();
@@ -189,6 +192,18 @@ void SdlHost::SetIconWhenCaptured() {
   SDL_SetWindowIcon(window, icon);  // SDL keeps a copy
   SDL_FreeSurface(icon);
 }
+
+void SdlHost::SetCaptionRider(bool red, const std::string& who) {
+  parts_->caption.SetRider(red, who);
+  parts_->window.SetTitle(parts_->caption.Text());
+}
+
+void SdlHost::SetCaptionPart(const std::string& slot, const std::string& text) {
+  parts_->caption.SetPart(slot, text);
+  parts_->window.SetTitle(parts_->caption.Text());
+}
+
+std::string SdlHost::CaptionText() const { return parts_->caption.Text(); }
 
 void SdlHost::CheckSignals() {
   if (terminateSignalled.load()) throw ProgramExit{0};

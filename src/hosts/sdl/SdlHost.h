@@ -17,6 +17,8 @@
 //    wait for a key;
 //  - the window's icon drawn from a saved screen image once the game has captured it (the
 //    resting money bag of the title screen), transparent where the image shows the background;
+//  - the window's caption saying who steers each rider with which keys (see WindowCaption.h),
+//    with parts that other features add;
 //  - leaving graphics mode closes the window; the text screen is the terminal, cleared only when
 //    standard output is one.
 // This header keeps SDL to itself, so the program's entry does not see it.
@@ -24,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Host.h"
@@ -55,6 +58,13 @@ class SdlHost : public Host {
   // the screen shows at the first frame shown after it holds one. `image` must outlive the host.
   void UseIconFrom(const std::vector<std::uint8_t>& image);
   bool IconSet() const;
+
+  // The window's caption (see WindowCaption.h), shown at once when the window is open.
+  // Who steers Red (`red`) or Green in place of its keys, "computer" say; a part of the caption
+  // in a slot of its own (empty text takes it away).
+  void SetCaptionRider(bool red, const std::string& who);
+  void SetCaptionPart(const std::string& slot, const std::string& text);
+  std::string CaptionText() const;
 
   // For tests and probes.
   bool ScreenOpen() const;
