@@ -64,7 +64,7 @@ zb_install_size() {
     /^Size: /{download += $2} /^Installed-Size: /{disk += $2}
     END {
       more = count - asked
-      if (more > 0) printf ", with %d more package%s they need", more, more > 1 ? "s" : ""
+      if (more > 0) printf ", with %d more package%s they need", more, (more > 1 ? "s" : "")
       printf ", about %s to download and %s on disk\n", mb(download / 1048576), mb(disk / 1024)
     }
     function mb(n) { return n < 1 ? "1 MB or less" : sprintf("%d MB", n + 0.5) }'
