@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   }
   zb::GameState state{};
   zb::SdlHost host;
+  if (line.mute) host.Mute();
   // The window shows the resting money bag as its icon, once the title screen has captured it.
   host.UseIconFrom(state.BagRestImage);
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the
