@@ -62,6 +62,18 @@ endforeach()
 
 # The manual page and the changelog, compressed as Debian keeps them (without a time stamp, so
 # builds repeat).
+# The manual names the command and the game binary where this build installs them.
+foreach(kind COMMAND GAME)
+  if(kind STREQUAL COMMAND)
+    set(dir "${CMAKE_INSTALL_BINDIR}")
+  else()
+    set(dir "${ZB_GAME_DIR}")
+  endif()
+  if(NOT IS_ABSOLUTE "${dir}")
+    set(dir "${CMAKE_INSTALL_PREFIX}/${dir}")
+  endif()
+  set(ZB_MAN_${kind} "${dir}/zelbarrovantine")
+endforeach()
 configure_file("${ZB_DATA}/zelbarrovantine.6.in" "${ZB_STAGED}/zelbarrovantine.6" @ONLY)
 configure_file("${ZB_DATA}/changelog.in" "${ZB_STAGED}/changelog" @ONLY)
 find_program(ZB_GZIP gzip)
@@ -101,9 +113,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two riders on one keyboard, their walls and a money bag")
 # CPack puts the summary first and indents the rest as the extended description.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A two-player arcade game for one keyboard. Red and Green ride across an
-arena drawn in an oblique projection, and each leaves a wall behind. Crash
-into a white edge and you lose 100 cash; catch the money bag that now and
-then turns up and hops in place, and you win 50 to 149. The first rider
-above 1000 cash, or whose rival falls below -2000, wins the match.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A two-player arcade game for one keyboard, or a game controller for each
+player. Red and Green ride across an arena drawn in an oblique projection,
+and each leaves a wall behind. Crash into a white edge and you lose 100 cash;
+catch the money bag that now and then turns up and hops in place, and you win
+50 to 149. The first rider above 1000 cash, or whose rival falls below -2000,
+wins the match.
+.
+Playing alone, let the computer ride the other rider (--computer), or watch
+it ride both. The Pause key freezes the game; --mute plays it in silence. The
+same game also builds for a web browser from its source.")
 include(CPack)
