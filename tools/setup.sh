@@ -96,10 +96,11 @@ zb_step() {
   while kill -0 "$pid" 2>/dev/null; do
     sleep 0.25
     # A last line without its newline is still being written: the one before it is whole.
+    # (No match is no failure, whatever the caller's errexit and pipefail.)
     if [ -n "$(tail -c 1 "$log" 2>/dev/null)" ]; then
-      line=$(sed '$d' "$log" | grep -a '^\[[0-9]*/[0-9]*\] ' | tail -n 1)
+      line=$(sed '$d' "$log" | grep -a '^\[[0-9]*/[0-9]*\] ' | tail -n 1) || line=""
     else
-      line=$(grep -a '^\[[0-9]*/[0-9]*\] ' "$log" | tail -n 1)
+      line=$(grep -a '^\[[0-9]*/[0-9]*\] ' "$log" | tail -n 1) || line=""
     fi
     line="  $((SECONDS - start)) s  ${line:-working}"
     if [ "$tty" = true ]; then
@@ -110,7 +111,7 @@ zb_step() {
     fi
   done
   wait "$pid" || status=$?
-  [ "$tty" = true ] && printf '\r\033[K' >&2
+  if [ "$tty" = true ]; then printf '\r\033[K' >&2; fi
   if [ "$status" -ne 0 ]; then
     if grep -q '^FAILED: ' "$log"; then
       sed -n '/^FAILED: /,$p' "$log" >&2
