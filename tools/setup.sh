@@ -153,10 +153,12 @@ zb_need_node() {
 zb_build_web() {
   # Debian's emcc finds its JavaScript tools through NODE_PATH.
   local -x NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  if [ ! -f build/web/build.ninja ]; then
+    echo "The first web build may also make emscripten's own libraries, a minute or more." >&2
+  fi
   zb_step "Configuring the web build (build/web)" build/web-configure.log \
     emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DZB_DESKTOP=OFF -DZB_TESTS=OFF -DZB_BENCH=OFF || return 1
-  # The first build on a machine also makes emscripten's own libraries, a minute or more.
   zb_step "Building the web version (build/web)" build/web.log cmake --build build/web -j "$(zb_jobs)"
 }
 
