@@ -75,7 +75,8 @@ bool SdlWindow::Open() {
   // Without a window manager nothing frames the window: it may take the whole area.
   const bool framed = FindWindowManager() != WindowManager::Absent;
   const WindowSize size = OpeningSize(usable.w, usable.h, framed);
-  window_ = SDL_CreateWindow(title_.c_str(), usable.x + std::max(0, (usable.w - size.width) / 2),
+  // Created under the plain name (see NameX11Window), then named in full.
+  window_ = SDL_CreateWindow(PlainTitle(title_).c_str(), usable.x + std::max(0, (usable.w - size.width) / 2),
                              usable.y + std::max(0, (usable.h - size.height) / 2), size.width,
                              size.height, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr || !AttachWindowSurface()) {
@@ -99,8 +100,7 @@ void SdlWindow::SetTitle(const std::string& title) {
 }
 
 void SdlWindow::ShowTitle() {
-  SDL_SetWindowTitle(window_, title_.c_str());
-  NameX11Window(window_, title_, PlainTitle(title_));
+  if (!NameX11Window(window_, title_, PlainTitle(title_))) SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 std::string PlainTitle(const std::string& utf8) {

@@ -130,10 +130,13 @@ WindowManager FindWindowManager() {
   return running ? WindowManager::Running : WindowManager::Absent;
 }
 
-void NameX11Window(SDL_Window* window, const std::string& utf8, const std::string& plain) {
+bool NameX11Window(SDL_Window* window, const std::string& utf8, const std::string& plain) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  SDL_SetWindowTitle(window, plain.c_str());
   Display* display = info.info.x11.display;
   const Window xwindow = info.info.x11.window;
   const Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
@@ -146,6 +149,7 @@ void NameX11Window(SDL_Window* window, const std::string& utf8, const std::strin
   set(XA_WM_NAME, XA_STRING, plain);
   set(XA_WM_ICON_NAME, XA_STRING, plain);
   XFlush(display);
+  return true;
 }
 
 bool X11Fullscreen::Attach(SDL_Window* window) {
@@ -211,7 +215,7 @@ bool X11Fullscreen::Request(bool on, const SDL_Rect& screen) {
 bool ReceivePressReports() { return false; }
 bool ReportOfPress(const SDL_Event&, PressReport&) { return false; }
 WindowManager FindWindowManager() { return WindowManager::Unknown; }
-void NameX11Window(SDL_Window*, const std::string&, const std::string&) {}
+bool NameX11Window(SDL_Window*, const std::string&, const std::string&) { return false; }
 bool X11Fullscreen::Attach(SDL_Window*) { return false; }
 void X11Fullscreen::Detach() {}
 bool X11Fullscreen::Request(bool, const SDL_Rect&) { return false; }

@@ -21,10 +21,11 @@ bool ReceivePressReports();
 bool ReportOfPress(const SDL_Event& event, PressReport& report);
 
 // Names an X11 window with `utf8` (_NET_WM_NAME and _NET_WM_ICON_NAME, which window managers
-// show) and `plain`, in ASCII, for the older WM_NAME and WM_ICON_NAME: SDL's own naming depends
-// on the program's locale, which the game never sets, and in the C locale leaves a name outside
-// ASCII garbled and without its UTF-8 form. Does nothing on another window system.
-void NameX11Window(SDL_Window* window, const std::string& utf8, const std::string& plain);
+// show) and `plain`, in ASCII, for the older WM_NAME and WM_ICON_NAME and for SDL's own record:
+// SDL's naming depends on the program's locale, which the game never sets, and in the C locale
+// leaves a name outside ASCII garbled, without its UTF-8 form, and leaks its conversion. False,
+// doing nothing, on another window system.
+bool NameX11Window(SDL_Window* window, const std::string& utf8, const std::string& plain);
 
 enum class WindowManager { Unknown, Absent, Running };
 
