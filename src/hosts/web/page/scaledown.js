@@ -44,8 +44,9 @@ function ZbScaleDown(canvas) {
     update: function (pixels, x, y, width, height) {
       if (image === null) return;
       var out = image.data;
-      var ox1 = Math.floor(x / columns.step), ox2 = Math.min(Math.floor((x + width - 1) / columns.step), image.width - 1);
-      var oy1 = Math.floor(y / rows.step), oy2 = Math.min(Math.floor((y + height - 1) / rows.step), image.height - 1);
+      // Every output pixel whose area reaches into the rectangle, even by a sliver.
+      var ox1 = Math.floor(x / columns.step), ox2 = Math.min(Math.ceil((x + width) / columns.step) - 1, image.width - 1);
+      var oy1 = Math.floor(y / rows.step), oy2 = Math.min(Math.ceil((y + height) / rows.step) - 1, image.height - 1);
       var cw = columns.weights, rw = rows.weights;
       for (var oy = oy1; oy <= oy2; oy++) {
         var sy0 = rows.first[oy], ny = rows.count[oy], ry = rows.offsets[oy];

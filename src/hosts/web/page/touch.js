@@ -15,7 +15,7 @@ function ZbTouch(handlers) {
   var kArea = 0, kDown = 1, kMove = 2, kUp = 3, kCancel = 4, kPad = 5, kEnd = 6;
   var kQueueLimit = 256;
   // A pad's buttons are this large at most, and shown only where they fit this large at least.
-  var kPadButtonMax = 64, kPadButtonMin = 36;
+  var kPadButtonMax = 64, kPadButtonMin = 32;
   var kPadDirections = [['up', 1, '\u25b2'], ['down', 2, '\u25bc'], ['left', 3, '\u25c0'], ['right', 4, '\u25b6']];
   var queue = [];
   var active = false;
@@ -30,9 +30,10 @@ function ZbTouch(handlers) {
     handlers.input();
   }
 
-  // Whether a touch on `target` is the field's: not a button, a link or the panel.
+  // Whether a touch on `target` is the field's: anywhere but a button, a link, a pad or the
+  // "How to play" panel.
   function onField(target) {
-    return !(target && target.closest && target.closest('button, a, input, #help, #text, .pad'));
+    return !(target && target.closest && target.closest('button, a, input, #help, .pad'));
   }
 
   function noteArea() {
