@@ -64,9 +64,10 @@ test('?seed= takes every whole number below 2^53; any other value is named on th
                  'from 0 to 9007199254740991: the random numbers start from the time of day.');
     await page.context().close();
   }
-  // Both wrong: both named.
-  const page = await lib.openGame(shared.browser, url('?seed=x&computer=blue'));
+  // Both wrong: both named, also where the rest of the text is folded away.
+  const page = await lib.openGame(shared.browser, url('?seed=x&computer=blue'), { width: 1280, height: 1000 });
   assert.match(await page.textContent('#notice'), /computer=blue.*seed=x/);
+  assert.ok(await page.isVisible('#notice'));
   await page.context().close();
 });
 

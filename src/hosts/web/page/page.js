@@ -255,6 +255,7 @@ function zbParseOptions(search) {
     notice.hidden = said.length === 0;
   }
   showPlayers();
+  display.fit();  // the notice, if any, takes its room
   window.addEventListener('pointerdown', function () {
     speaker.unlock();
     gamepads.awake();
