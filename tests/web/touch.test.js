@@ -228,3 +228,35 @@ test('the smaller picture of a small screen: every pixel of the riders\' trails 
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test('the page\'s controls: sound off is remembered across a reload, How to play opens and closes, the end says who won', async () => {
+  const page = await open(shared.server.url + `?seed=${SEED_NO_BAG}`, { width: 844, height: 390 }, PHONE);
+  assert.equal(await page.textContent('#sound'), 'Sound: on');
+  await page.click('#sound');
+  assert.equal(await page.textContent('#sound'), 'Sound: off');
+  await page.reload();
+  await lib.until(page, () => window.zelbarrovantine && window.zelbarrovantine.state === 'running');
+  assert.equal(await page.textContent('#sound'), 'Sound: off');
+  assert.equal(await page.evaluate(() => window.zelbarrovantine.speaker.muted()), true);
+  // A round plays with the sound off; it comes back on at once.
+  await page.touchscreen.tap(400, 100);
+  await lib.until(page, () => window.zelbarrovantine.ticks >= 20);
+  await page.click('#sound');
+  assert.equal(await page.evaluate(() => window.zelbarrovantine.speaker.muted()), false);
+  // How to play: a panel that a tap outside closes.
+  await page.click('#help-button');
+  assert.ok(await page.isVisible('#help'));
+  assert.match(await page.textContent('#help'), /white tops/);
+  await page.touchscreen.tap(20, 20);
+  assert.ok(!(await page.isVisible('#help')));
+  // The end's line for each outcome the game can give (the page's side alone).
+  for (const [code, winners, said] of [[0, 1, 'Red wins'], [0, 2, 'Green wins'], [0, 0, 'Match ended'],
+                                       [255, 1, 'Match ended'], [0, 3, 'Red and Green both win']]) {
+    await page.evaluate(([c, w]) => Module.zbPage.runEnded(c, w), [code, winners]);
+    assert.equal(await page.textContent('#status-text'), said);
+    assert.equal(await page.textContent('#exit-code'), `exit code ${code}`);
+    assert.ok(!(await page.isVisible('#end')), 'no End once the run is over');
+  }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

@@ -195,11 +195,15 @@ function zbParseOptions(search) {
   document.addEventListener('keydown', function (event) {
     if (event.code === 'Escape' && !help.hidden) showHelp(false);
   }, true);
+  document.addEventListener('pointerdown', function (event) {
+    var target = event.target;
+    if (!help.hidden && target.closest && !target.closest('#help, #help-button')) showHelp(false);
+  }, true);
 
   // The End control: asks once, then ends the match as Alt+Q does (Ctrl-Break at a panel, where
   // Alt+Q would only be the panel's key).
   var kEndAskMillis = 5000;
-  var endButton = element('end'), endAsk = element('end-ask');
+  var endButton = element('end'), endAsk = element('end-ask'), endControl = element('end-control');
   var endTimer = null;
   function askEnd(on) {
     clearTimeout(endTimer);
@@ -360,6 +364,7 @@ function zbParseOptions(search) {
       record.runs++;
       firstWait = true;
       statusLine.hidden = true;
+      endControl.hidden = false;
       askEnd(false);
       display.fit();
       keyboard.setActive(true);
@@ -370,6 +375,7 @@ function zbParseOptions(search) {
       keyboard.setActive(false);
       touch.setActive(false);
       askEnd(false);
+      endControl.hidden = true;  // nothing left to end
       record.state = 'ended';
       record.exitCode = code;
       var won = code === 0 ? winners & 3 : 0;
