@@ -99,10 +99,9 @@ void WebHost::EndRun(const RunResult& result) {
   // The page's line follows the controllers meanwhile; what they press is no run's.
   while (zbWaitToPlayAgain() != 0) gamepads_.Read();
   // What the controllers hold as the next run starts (a button held through the click on
-  // "Play again") is where they start from, not a press of the new run; the same for the
-  // fingers and controls the page has queued since.
+  // "Play again") is where they start from, not a press of the new run. (The page queues no
+  // touches while no run goes on.)
   gamepads_.Read();
-  touch_.Read();
 }
 
 bool WebHost::OpenScreen() {

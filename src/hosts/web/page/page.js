@@ -158,65 +158,7 @@ function zbParseOptions(search) {
     if (record.state === 'ended' && !playAgain.hidden) playAgain.focus();
   });
 
-  // Sound on or off, remembered by the browser for this page.
-  var kSoundKey = 'zelbarrovantine.sound';
-  var soundButton = element('sound');
-  function storedSound() {
-    try {
-      return window.localStorage.getItem(kSoundKey) !== 'off';
-    } catch (error) {
-      return true;  // no storage for this page: sound on, not remembered
-    }
-  }
-  function showSound(on) {
-    speaker.setMuted(!on);
-    soundButton.textContent = on ? 'Sound: on' : 'Sound: off';
-    soundButton.setAttribute('aria-pressed', on ? 'true' : 'false');
-  }
-  showSound(storedSound());
-  blurAfterClick(soundButton, function () {
-    var on = speaker.muted();
-    try {
-      window.localStorage.setItem(kSoundKey, on ? 'on' : 'off');
-    } catch (error) {
-      // not remembered
-    }
-    showSound(on);
-  });
-
-  // "How to play": a panel over the page, closed by its button, a click outside or Escape.
-  var help = element('help');
-  function showHelp(on) {
-    help.hidden = !on;
-    if (on) element('help-close').focus();
-  }
-  blurAfterClick(element('help-button'), function () { showHelp(help.hidden); });
-  blurAfterClick(element('help-close'), function () { showHelp(false); });
-  document.addEventListener('keydown', function (event) {
-    if (event.code === 'Escape' && !help.hidden) showHelp(false);
-  }, true);
-  document.addEventListener('pointerdown', function (event) {
-    var target = event.target;
-    if (!help.hidden && target.closest && !target.closest('#help, #help-button')) showHelp(false);
-  }, true);
-
-  // The End control: asks once, then ends the match as Alt+Q does (Ctrl-Break at a panel, where
-  // Alt+Q would only be the panel's key).
-  var kEndAskMillis = 5000;
-  var endButton = element('end'), endAsk = element('end-ask'), endControl = element('end-control');
-  var endTimer = null;
-  function askEnd(on) {
-    clearTimeout(endTimer);
-    endButton.hidden = on;
-    endAsk.hidden = !on;
-    if (on) endTimer = setTimeout(function () { askEnd(false); }, kEndAskMillis);
-  }
-  blurAfterClick(endButton, function () { if (record.state === 'running') askEnd(true); });
-  blurAfterClick(element('end-no'), function () { askEnd(false); });
-  blurAfterClick(element('end-yes'), function () {
-    askEnd(false);
-    if (record.state === 'running') touch.end(record.waiting && record.waits >= 2);
-  });
+  var controls = ZbControls({ speaker: speaker, touch: touch, record: function () { return record; } });
 
   // The line of players under the controls: who rides which rider now, and links to the other
   // choices, which load the page again with the address's other options kept.
@@ -364,8 +306,7 @@ function zbParseOptions(search) {
       record.runs++;
       firstWait = true;
       statusLine.hidden = true;
-      endControl.hidden = false;
-      askEnd(false);
+      controls.runStarted();
       display.fit();
       keyboard.setActive(true);
       touch.setActive(true);
@@ -374,8 +315,7 @@ function zbParseOptions(search) {
     runEnded: function (code, winners) {
       keyboard.setActive(false);
       touch.setActive(false);
-      askEnd(false);
-      endControl.hidden = true;  // nothing left to end
+      controls.runEnded();
       record.state = 'ended';
       record.exitCode = code;
       var won = code === 0 ? winners & 3 : 0;
