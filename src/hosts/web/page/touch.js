@@ -106,6 +106,15 @@ function ZbTouch(handlers) {
   if (riders & 1) pads.red = makePad(0, 'red');
   if (riders & 2) pads.green = makePad(1, 'green');
 
+  // On a touch screen, a line says how touch plays here.
+  var line = document.getElementById('touch-line');
+  if (line && zbTouchScreen()) {
+    line.textContent = riders === 3 ? 'Touch: swipe to steer, Green on the left half of the screen, Red on the right; a tap is a key.'
+        : riders !== 0 ? 'Touch: swipe anywhere to steer your rider; a tap is a key.'
+        : 'Touch: a tap is a key.';
+    line.hidden = false;
+  }
+
   return {
     // While a run goes on, the game has the touches; otherwise the page and its buttons.
     setActive: function (on) {
