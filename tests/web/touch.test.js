@@ -260,3 +260,53 @@ test('the page\'s controls: sound off is remembered across a reload, How to play
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+// Plays a match by touch alone until it ends: a tap at `tap` for the title and every panel, and
+// ten ticks into each round a swipe from `from` to `to`. Gives the number of rounds played.
+async function playMatchByTouch(page, tap, from, to) {
+  const began = Date.now();
+  let rounds = 0;
+  while (Date.now() - began < 150000) {
+    const now = await page.evaluate(() => ({ state: window.zelbarrovantine.state, waiting: window.zelbarrovantine.waiting }));
+    if (now.state !== 'running') break;
+    if (!now.waiting) {
+      await page.waitForTimeout(20);
+      continue;
+    }
+    // The tap ends this wait: play goes on, or the next panel of the same round waits.
+    const waits = await page.evaluate(() => window.zelbarrovantine.waits);
+    await page.touchscreen.tap(tap[0], tap[1]);
+    await lib.until(page, (n) => !window.zelbarrovantine.waiting || window.zelbarrovantine.waits > n ||
+                                 window.zelbarrovantine.state !== 'running', waits);
+    if (await page.evaluate(() => window.zelbarrovantine.waiting)) continue;
+    const start = await page.evaluate(() => window.zelbarrovantine.ticks);
+    await lib.until(page, (t) => window.zelbarrovantine.ticks >= t + 10 || window.zelbarrovantine.waiting ||
+                                 window.zelbarrovantine.state !== 'running', start);
+    await swipe(page, from, to);
+    rounds++;
+  }
+  await lib.until(page, () => window.zelbarrovantine.state === 'ended');
+  return rounds;
+}
+
+for (const [what, query, viewport, device, from, to, winner] of [
+  // Red, the person, swipes left into Green's trail or the wall: Red's cash falls, Green wins.
+  ['on a phone against the computer', '&computer=green', { width: 844, height: 390 }, PHONE, [600, 200], [450, 200], 'Green wins'],
+  // Green, on the left half, swipes right into Red's trail: Green's cash falls, Red wins.
+  ['on a tablet, two players', '', { width: 1024, height: 768 }, TABLET, [100, 400], [300, 400], 'Red wins'],
+]) {
+  test(`a whole match ${what}, by touch alone, to "${winner}" and Play again`, async () => {
+    const page = await open(shared.server.url + `?seed=${SEED_NO_BAG}${query}`, viewport, device);
+    const rounds = await playMatchByTouch(page, [viewport.width / 2, viewport.height / 2], from, to);
+    assert.equal(await page.evaluate(() => window.zelbarrovantine.exitCode), 0);
+    assert.ok(rounds >= 20, `${rounds} rounds`);
+    assert.equal(await page.textContent('#status-text'), winner);
+    assert.equal(await page.textContent('#exit-code'), 'exit code 0');
+    // Play again, with a tap on its button.
+    const button = await page.locator('#play-again').boundingBox();
+    await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
+    await lib.until(page, () => window.zelbarrovantine.state === 'running' && window.zelbarrovantine.runs === 2);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+}
