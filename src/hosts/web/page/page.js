@@ -351,10 +351,18 @@ function zbParseOptions(search) {
     manifest.rel = 'manifest';
     manifest.href = 'manifest.webmanifest';
     document.head.appendChild(manifest);
-    if ('serviceWorker' in navigator) {
+    // Once the page has loaded, so that keeping the files never competes with the game's start.
+    var registerWorker = function () {
       navigator.serviceWorker.register('sw.js').catch(function (error) {
         console.warn('No offline play: ' + error);
       });
+    };
+    if ('serviceWorker' in navigator) {
+      if (document.readyState === 'complete') {
+        registerWorker();
+      } else {
+        window.addEventListener('load', registerWorker);
+      }
     }
   }
 
