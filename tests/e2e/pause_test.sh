@@ -41,9 +41,13 @@ wait_caption() {
   done
 }
 
-# One round paused for 2 s and resumed with Green's D; sets SPOILED when the bag was in a look.
+# Microseconds by the wall clock.
+micros() { local now=${EPOCHREALTIME/[.,]/}; echo $((10#$now)); }
+
+# One round paused for 2 s and resumed with Green's D; sets SPOILED to the reason when the round
+# proves nothing and is to be played again.
 pause_round() {
-  local red green deadline
+  local red green deadline resumed looked
   SPOILED=""
   start_round
   press Pause
@@ -58,26 +62,33 @@ pause_round() {
     sleep 2
     look
     [ "$RED $GREEN" = "$red $green" ] || fail "during the pause the riders went on from tick $red to $RED"
+    resumed=$(micros)
     press d
-    # Looks as soon as Red has gone on 10 ticks: long before a rider can reach a wall.
+    # Looks as soon as Red has gone on 10 ticks.
     deadline=$((SECONDS + 5))
     look
     while ! bag_seen && [ "$RED" -le $((red + 10)) ] && [ "$SECONDS" -lt "$deadline" ]; do
       sleep 0.02
       look
     done
+    looked=$(micros)
   fi
   if bag_seen; then
-    SPOILED=yes
+    SPOILED="the money bag lay in a look"
+  else
+    [ "$RED" -gt $((red + 10)) ] || fail "after the pause Red's trail is $RED ticks long (was $red)"
+    # A tick takes 15 ms at least: more ticks than that since the D are ticks of the pause made up.
+    [ $((RED - red)) -le $(((looked - resumed) / 15000 + 1)) ] ||
+      fail "the round did not go on from tick $red: $((RED - red)) ticks in $(((looked - resumed) / 1000)) ms after the D"
+    # Where the trails reach the top wall (tick 139) the round ends under a panel that covers
+    # Green's start; a look that late cannot tell whether Green turned.
+    [ "$RED" -lt 139 ] || SPOILED="the first look after the pause came after the riders reached the wall"
+  fi
+  if [ -n "$SPOILED" ]; then
     kill -TERM "$GAME_PID"
     wait_exit 5
     return
   fi
-  [ "$RED" -gt $((red + 10)) ] || fail "after the pause Red's trail is $RED ticks long (was $red)"
-  # The ticks of the pause made up after it would have run the riders into the top wall, which the
-  # trails reach at tick 139.
-  [ "$RED" -lt 135 ] ||
-    fail "the round did not go on from tick $red: at the first look Red's trail was $RED ticks long"
   # Green's line, in the same picture, is as long as Red's unless Green turned.
   [ "$GREEN" -gt $((green + 10)) ] ||
     fail "the D that resumed reached the game: Green turned after $GREEN ticks (paused at $green)"
@@ -90,9 +101,9 @@ pause_round() {
 for try in 1 2 3 4 5; do
   pause_round
   [ -n "$SPOILED" ] || break
-  echo "round $try: the money bag lay in a look; playing it again" >&2
+  echo "round $try: $SPOILED; playing it again" >&2
 done
-[ -z "$SPOILED" ] || fail "the money bag spoiled all $try rounds"
+[ -z "$SPOILED" ] || fail "no round of $try proved anything, the last: $SPOILED"
 
 # At the title: the resuming key is nobody's, the next one starts the round.
 start_game "$game"
