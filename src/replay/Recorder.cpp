@@ -62,6 +62,13 @@ void Recorder::Finish(const Console& console, int exitCode) {
   log_.exitCode = exitCode;
 }
 
+InputLog Recorder::Snapshot(const Console& console) const {
+  if (log_.finished) return log_;
+  InputLog now = log_;
+  now.endStep = console.StepsBegun();
+  return now;
+}
+
 std::uint32_t ScreenChecksum(const Surface& surface) {
   std::uint32_t hash = 2166136261u;
   auto add = [&hash](std::uint8_t byte) {

@@ -27,6 +27,10 @@ class Recorder final : public StepObserver {
   // The end of the run, after RunGame returned `exitCode`: the last checksum and the ending.
   void Finish(const Console& console, int exitCode);
 
+  // The log as it stands in the middle of the run: cut at the step under way, so that it plays
+  // back to this moment (a "save now" during play).
+  InputLog Snapshot(const Console& console) const;
+
   int RoundsEnded() const { return roundsEnded_; }
   std::uint32_t Ticks() const { return ticks_; }
 

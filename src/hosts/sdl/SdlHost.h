@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Host.h"
@@ -55,6 +56,8 @@ class SdlHost : public Host {
   // the screen shows at the first frame shown after it holds one. `image` must outlive the host.
   void UseIconFrom(const std::vector<std::uint8_t>& image);
   bool IconSet() const;
+  // The window's caption instead of the game's name (a replay says so), now and when it opens.
+  void SetCaption(const std::string& caption);
 
   // For tests and probes.
   bool ScreenOpen() const;
