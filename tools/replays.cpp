@@ -9,8 +9,11 @@
 //                                 plays FILE, one line per round's end and one for the end:
 //                                 "round N tick T checksum XXXXXXXX", "end tick T ..."; the exit code is the game's
 //                                 (3 when the replay differs, 2 when the file is bad)
+//   zb_replays alter FILE OUT N   writes OUT: FILE with the checksum of its round N changed, a
+//                                 sound file that no run follows (for the tests of the mismatch)
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -121,6 +124,21 @@ int Play(const std::string& path, int pace) {
   return code;
 }
 
+int Alter(const std::string& path, const std::string& out, int round) {
+  zb::replay::InputLog log;
+  std::string error;
+  if (!zb::replay::ReadLogFile(path, log, error) || round < 1 || static_cast<std::size_t>(round) > log.checks.size()) {
+    std::fprintf(stderr, "zb_replays: %s: %s\n", path.c_str(), error.empty() ? "no such round" : error.c_str());
+    return 2;
+  }
+  log.checks[static_cast<std::size_t>(round) - 1].checksum ^= 0x00010000u;
+  if (!zb::replay::WriteLogFile(out, log, error)) {
+    std::fprintf(stderr, "zb_replays: %s: %s\n", out.c_str(), error.c_str());
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +153,8 @@ int main(int argc, char** argv) {
     }
     return Play(argv[2], pace);
   }
-  std::fprintf(stderr, "usage: zb_replays record DIR | zb_replays play FILE [--speed 1|2|4|max]\n");
+  if (mode == "alter" && argc == 5) return Alter(argv[2], argv[3], std::atoi(argv[4]));
+  std::fprintf(stderr, "usage: zb_replays record DIR | zb_replays play FILE [--speed 1|2|4|max] | "
+                       "zb_replays alter FILE OUT N\n");
   return 2;
 }
