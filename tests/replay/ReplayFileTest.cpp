@@ -72,14 +72,8 @@ TEST(ReplayFile, BadBytesAreRefusedWithWhatIsWrong) {
   const std::vector<std::uint8_t> good = EncodeLog(log);
   auto withCrc = [](std::vector<std::uint8_t> bytes) {
     // A body changed on purpose, its CRC made right again, so that the parser itself must refuse it.
-    InputLog any;
     bytes.resize(bytes.size() - 4);
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::uint8_t b : bytes) {
-      crc ^= b;
-      for (int i = 0; i < 8; ++i) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc = ~crc;
+    const std::uint32_t crc = replay::Crc32(bytes.data(), bytes.size());
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
     return bytes;
   };
