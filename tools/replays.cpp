@@ -3,8 +3,10 @@
 // so that a replay made on any host can be checked here and the other way round.
 //
 //   zb_replays record DIR          writes DIR/play.zbr, crash.zbr, win.zbr (the README's scripted
-//                                 scenes, their random numbers in the file) and demo-1.zbr,
-//                                 demo-2.zbr (the computer on both riders, from seeds 1 and 2)
+//                                 scenes, their random numbers in the file), demo-1.zbr,
+//                                 demo-2.zbr (the computer on both riders, from seeds 1 and 2),
+//                                 people-short.zbr and people-long.zbr (two people at the keys,
+//                                 three rounds and Alt+Q, and a whole match)
 //   zb_replays play FILE [--speed 1|2|4|max]
 //                                 plays FILE, one line per round's end and one for the end:
 //                                 "round N tick T checksum XXXXXXXX", "end tick T ..."; the exit code is the game's
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "game/Game.h"
 #include "game/GameState.h"
@@ -33,6 +36,43 @@
 namespace {
 
 using Script = std::function<void(zb::HeadlessHost&, zb::GameState&)>;
+
+// Two people at one keyboard, roughly: each turns a rider now and then (one key in 40 ticks,
+// more than a second apart on average), and a panel is read for about a second before its key.
+// After `rounds` panels (0: never) the next round's first tick gets Alt+Q.
+class People final : public zb::InputSource {
+ public:
+  People(std::uint64_t seed, int rounds) : rng_(seed), quitAfter_(rounds) {}
+  void AtPause(const zb::Surface&, zb::Console& keys, std::int64_t) override {
+    waitingSince_ = -1;
+    if (quitAfter_ > 0 && panels_ >= quitAfter_) {
+      keys.PushKey(zb::ExtendedKey(zb::kScanAltQ));
+      quitAfter_ = 0;
+      return;
+    }
+    static constexpr char kGreen[] = {'w', 'x', 'a', 'd'};
+    static constexpr std::uint8_t kRed[] = {zb::kScanUp, zb::kScanDown, zb::kScanLeft, zb::kScanRight};
+    if (Next() % 40 == 0) keys.PushKey(zb::CharKey(kGreen[Next() % 4]));
+    if (Next() % 40 == 0) keys.PushKey(zb::ExtendedKey(kRed[Next() % 4]));
+  }
+  void AtWait(const zb::Surface&, zb::Console& keys, std::int64_t now) override {
+    if (waitingSince_ < 0) waitingSince_ = now;
+    if (now - waitingSince_ < 700'000 + static_cast<std::int64_t>(Next() % 600'000)) return;
+    keys.PushKey(zb::CharKey(' '));
+    waitingSince_ = -1;
+    ++panels_;
+  }
+
+ private:
+  std::uint64_t Next() {
+    rng_ = rng_ * 6364136223846793005ull + 1442695040888963407ull;
+    return rng_ >> 33;
+  }
+  std::uint64_t rng_;
+  int quitAfter_;
+  int panels_ = -1;  // the title's key is not a panel's
+  std::int64_t waitingSince_ = -1;
+};
 
 // The run as a program's run: a scripted stop or a stall ends it as a closed window would.
 int RunHeadless(zb::GameState& state) {
@@ -77,6 +117,14 @@ int Record(const std::filesystem::path& dir) {
   bool ok = RecordScene(dir / "play.zbr", zb::scenes::Play, true, 0) &&
             RecordScene(dir / "crash.zbr", zb::scenes::Crash, true, 0) &&
             RecordScene(dir / "win.zbr", win, true, 0);
+  for (const auto& [name, rounds] : {std::pair{"people-short", 3}, std::pair{"people-long", 0}}) {
+    People people(7, rounds);
+    const auto match = [&people](zb::HeadlessHost& host, zb::GameState&) {
+      host.SetTimeOfDaySeed(7);
+      host.AddInputSource(people);
+    };
+    ok = ok && RecordScene(dir / (std::string(name) + ".zbr"), match, false, 0);
+  }
   for (std::uint64_t seed : {1u, 2u}) {
     zb::players::ComputerPlayers computer(true, true, seed);
     zb::players::PanelDismisser dismisser;
