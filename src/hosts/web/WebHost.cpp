@@ -23,7 +23,8 @@ constexpr std::int64_t kPollShowMicros = 50000;
 // page's look at the controllers, every 50 ms while one is connected), nothing else can change
 // what the game waits for, and every needless wake-up costs the browser more than the page
 // would spend otherwise. With input sources the console's bound holds, since a source may press
-// a key when it next looks (the demonstration ends each panel after two seconds).
+// a key when it next looks (the demonstration ends each panel after two seconds), and so it does
+// in a replay.
 constexpr std::int64_t kIdleWaitMicros = 1000000;
 
 // The bits of a key's modifiers as the page packs them above the key position.
@@ -59,6 +60,10 @@ EM_JS(void, zbRunEnded, (int code), { Module.zbPage.runEnded(code); });
 // Sleeps until the player asks to play again (0) or a game controller comes or goes (1).
 EM_ASYNC_JS(int, zbWaitToPlayAgain, (), { return await Module.zbPage.waitToPlayAgain(); });
 
+// The replay file chosen on the page: its length (-1 when none), and its bytes copied to `to`.
+EM_JS(int, zbChosenReplayLength, (), { return Module.zbReplays ? Module.zbReplays.chosenLength() : -1; });
+EM_JS(void, zbTakeChosenReplay, (std::uint8_t* to), { Module.zbReplays.takeChosen(to); });
+
 constexpr int kNoteQueued = 0, kNoteDropped = 1, kNoteBreak = 2;
 
 }  // namespace
@@ -86,7 +91,18 @@ void WebHost::EndRun(int code) {
   screenOpen_ = false;
   zbRunEnded(code);
   // The page's line follows the controllers meanwhile; what they press is no run's.
-  while (zbWaitToPlayAgain() != 0) gamepads_.Read();
+  while (zbWaitToPlayAgain() != 0) {
+    if (TakeChosenReplay()) return;
+    gamepads_.Read();
+  }
+}
+
+bool WebHost::TakeChosenReplay() {
+  const int length = zbChosenReplayLength();
+  if (length < 0 || !takeReplay_) return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  zbTakeChosenReplay(bytes.data());
+  return takeReplay_(std::move(bytes));
 }
 
 bool WebHost::OpenScreen() {
@@ -116,6 +132,7 @@ void WebHost::ShowFrame() {
 
 void WebHost::CollectInput(bool withGamepads) {
   if (console_ == nullptr) return;
+  if (TakeChosenReplay()) throw ProgramExit{0};
   // Other input sources (gamepads, players of the program's own) belong here too, beside the
   // keyboard: each pause and each wait comes through this one place.
   for (int packed = zbTakeKey(); packed >= 0; packed = zbTakeKey()) {
@@ -172,7 +189,9 @@ void WebHost::WaitForInput(std::int64_t maxMicros) {
   ShowFrame();
   CollectInput(true);
   if (console_ != nullptr && (console_->QueuedKeys() > 0 || console_->BreakPending())) return;
-  const std::int64_t wait = HasInputSources() ? maxMicros : std::max(maxMicros, kIdleWaitMicros);
+  // A replay (the console's feed) keeps to the bound too: its keys come at the looks they came at.
+  const bool keepBound = HasInputSources() || console_->HasFeed();
+  const std::int64_t wait = keepBound ? maxMicros : std::max(maxMicros, kIdleWaitMicros);
   zbWaitForInput(static_cast<double>(wait) / 1000.0);
   CollectInput(true);
 }
