@@ -38,6 +38,20 @@ for spec in play:1 play:max crash:2 win:4 win:max demo-1:max demo-2:max; do
   expect_no_output
 done
 
+# The committed recordings of the desktop and of the browser, at max, the people's also at the
+# original pace.
+files="$(cd "$(dirname "$0")/../replay/files" && pwd)"
+for file in "$files"/*.zbr; do
+  speeds=(max)
+  case $file in *-people.zbr) speeds+=(1) ;; esac
+  for speed in "${speeds[@]}"; do
+    start_game "$game" --replay "$file" --speed "$speed"
+    wait_exit 60
+    [ "$GAME_CODE" -eq 0 ] || fail "$(basename "$file") at speed $speed: exit code $GAME_CODE ($(head -c 300 "$GAME_ERR"))"
+    expect_no_output
+  done
+done
+
 # Keys pressed during a playback do not steer it: its checks still pass.
 start_game "$game" --replay "$dir/play.zbr"
 wait_replay_window

@@ -146,3 +146,31 @@ TEST(ReplayFile, FilesAreWrittenWholeAndReadWithinBounds) {
 
 }  // namespace
 }  // namespace zb::test
+
+namespace zb::test {
+namespace {
+
+// The replays recorded in the desktop's window and in the browser play back here, each round as
+// it was recorded, at every pace: the pace changes how long the waits last, never a step.
+TEST(ReplayFile, RecordingsOfTheOtherHostsPlayBackHereAtEveryPace) {
+  int played = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ZB_REPLAY_FILES)) {
+    if (entry.path().extension() != ".zbr") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    InputLog log;
+    std::string error;
+    ASSERT_TRUE(replay::ReadLogFile(entry.path().string(), log, error)) << error;
+    EXPECT_GE(log.checks.size(), 2u) << "a round and the end";
+    for (int pace : {1, 2, 4, 0}) {
+      SCOPED_TRACE(pace);
+      const PlayedBack back = PlayBack(log, [pace](Scenario& s) { s.machine.console.SetPace(pace); });
+      EXPECT_EQ(back.end, replay::PlaybackEnd::Finished) << back.difference.what;
+      EXPECT_EQ(back.exitCode, log.exitCode);
+    }
+    ++played;
+  }
+  EXPECT_GE(played, 4) << "the desktop's and the browser's recordings in " << ZB_REPLAY_FILES;
+}
+
+}  // namespace
+}  // namespace zb::test
