@@ -100,19 +100,24 @@ record_here() {
       done
       ;;
     term) sleep 3; kill -TERM "$GAME_PID" ;;
-    kill)
-      # The first round's end is saved at once: wait for it, then kill the program outright.
+    kill | xlost)
+      # The first round's end is saved at once: wait for it, then kill the program outright, or
+      # take its X server away (and start a fresh one for what follows).
       local deadline=$((SECONDS + 60))
       until "$replays" play "$file" --speed max 2>&1 | grep -q '^round 1 '; do
         [ "$SECONDS" -lt "$deadline" ] || fail "no round saved within 60 s"
         sleep 0.5
       done
-      kill -KILL "$GAME_PID"
+      if [ "$how" = kill ]; then
+        kill -KILL "$GAME_PID"
+      else
+        stop_xvfb
+      fi
       ;;
   esac
   wait_exit 10
-  [ "$how" = kill ] || expect_code 0
-  [ "$how" = kill ] || expect_no_output
+  [ "$how" = xlost ] && start_xvfb
+  case $how in kill | xlost) ;; *) expect_code 0; expect_no_output ;; esac
   "$replays" play "$file" --speed max >"$E2E_TMP/headless.txt" 2>&1 ||
     fail "$how: the recording does not play back on the headless host: $(cat "$E2E_TMP/headless.txt")"
   start_game "$game" --replay "$file" --speed max
@@ -126,7 +131,9 @@ expect_no_output
 record_here "$dir/killed.zbr" kill
 grep -qE "the replay ends after round [1-9][0-9]*, where its recording was cut off" "$GAME_ERR" ||
   fail "the cut-off line: $(cat "$GAME_ERR")"
-[ ! -e "$dir/killed.zbr.part" ] || [ -s "$dir/killed.zbr" ] || fail "no whole file after the kill"
+record_here "$dir/xlost.zbr" xlost
+grep -qE "the replay ends after round [1-9][0-9]*, where its recording was cut off" "$GAME_ERR" ||
+  fail "the cut-off line after the lost X server: $(cat "$GAME_ERR")"
 
 # Bad files and an unwritable path: one line naming the file and what is wrong, exit 2, no window.
 head -c 40 "$dir/demo-1.zbr" >"$dir/truncated.zbr"
