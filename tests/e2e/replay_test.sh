@@ -17,7 +17,7 @@ wait_replay_window() {
   local deadline=$((SECONDS + 10))
   GAME_WINDOW=""
   until [ -n "$GAME_WINDOW" ]; do
-    GAME_WINDOW=$(xdotool search --onlyvisible --name '^Zelbarrovantine: replay of ' 2>/dev/null | head -n 1 || true)
+    GAME_WINDOW=$(xdotool search --onlyvisible --name '^Zelbarrovantine .* replay of ' 2>/dev/null | head -n 1 || true)
     [ -n "$GAME_WINDOW" ] && break
     kill -0 "$GAME_PID" 2>/dev/null || fail "the replay ended before its window appeared ($(head -c 300 "$GAME_ERR"))"
     [ "$SECONDS" -lt "$deadline" ] || fail "no window captioned as a replay within 10 s"

@@ -152,7 +152,7 @@ int main() {
       continue;
     }
     // The machine lives on until the page has shown the end over its last frame.
-    host.EndRun(code);
+    host.EndRun({code, state->Red.Wins, state->Green.Wins});
     zbReplayEnded();
   }
 }
