@@ -31,6 +31,7 @@ replay::InputLog RecordDemonstration(std::uint64_t seed) {
   GameState state{};
   replay::InputLog log;
   replay::Recorder recorder(log, machine->surface);
+  recorder.UseClock(host);
   machine->console.AddObserver(recorder);
   recorder.Finish(machine->console, RunGame(state));
   return log;

@@ -94,6 +94,7 @@ bool RecordScene(const std::filesystem::path& path, const Script& script, bool s
   log.gameVersion = ZB_VERSION;
   log.flags = flags;
   zb::replay::Recorder recorder(log, machine.surface, scriptedRandom);
+  recorder.UseClock(host);
   machine.console.AddObserver(recorder);
   const int code = RunHeadless(state);
   recorder.Finish(machine.console, code);

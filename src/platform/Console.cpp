@@ -49,6 +49,10 @@ void Console::AcceptBreak() {
   for (int i = 0; i < observerCount_; ++i) observers_[i]->OnBreak(step);
 }
 
+std::int64_t Console::LookMicros() const {
+  return feed_ != nullptr ? feed_->LookMicros(kIdleWaitMicros) : kIdleWaitMicros;
+}
+
 template <class HostCall>
 void Console::Step(StepKind kind, HostCall call) {
   const std::uint64_t step = steps_++;
@@ -77,7 +81,7 @@ bool Console::KeyWaiting() {
   }
   // A second empty poll in a row means a loop is waiting for a key: sleep until input comes.
   if (++idlePolls_ >= 2) {
-    Step(StepKind::Wait, [this] { host_.WaitForInput(Paced(kIdleWaitMicros)); });
+    Step(StepKind::Wait, [this] { host_.WaitForInput(Paced(LookMicros())); });
     if (anything()) {
       idlePolls_ = 0;
       return true;
@@ -109,7 +113,7 @@ std::uint8_t Console::NextKey() {
     }
     Step(StepKind::Poll, [this] { host_.Poll(); });
     if (count_ == 0 && !breakPending_) {
-      Step(StepKind::Wait, [this] { host_.WaitForInput(Paced(kIdleWaitMicros)); });
+      Step(StepKind::Wait, [this] { host_.WaitForInput(Paced(LookMicros())); });
     }
   }
 }

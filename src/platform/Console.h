@@ -72,6 +72,8 @@ class Console {
   template <class HostCall>
   void Step(StepKind kind, HostCall call);
   std::int64_t Paced(std::int64_t micros) const { return pace_ == 0 ? 0 : micros / pace_; }
+  // How long one look of a wait for a key may last: the feed's say, else 50 ms.
+  std::int64_t LookMicros() const;
 
   Host& host_;
   std::array<KeyPress, kQueueSize> queue_{};

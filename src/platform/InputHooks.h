@@ -58,6 +58,9 @@ class KeyFeed {
   virtual bool FeedSeed(std::uint64_t& /*seed*/) { return false; }
   // True, with `value` set (0 .. n - 1), to give that number instead of the host's generator.
   virtual bool FeedRandom(int /*n*/, int& /*value*/) { return false; }
+  // How long the look of a wait for a key that this step makes may last, asked after FeedStep;
+  // `usual` (50 ms) unless the feed knows better (a replay, so that a wait lasts as it did).
+  virtual std::int64_t LookMicros(std::int64_t usual) { return usual; }
 };
 
 }  // namespace zb

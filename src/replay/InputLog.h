@@ -32,6 +32,19 @@ struct ScreenCheck {
   bool operator==(const ScreenCheck&) const = default;
 };
 
+// How long a wait for a key lasted (the title, a panel): from its first look, at step
+// `firstLook`, to the key that ended it, entered at `step`, over `looks` looks that ran their
+// course (the look in which the key came is not one). Playback gives each of these looks
+// millis / looks, so a replay at its pace waits as long as the run did, whatever the recording
+// host's looks took.
+struct WaitLength {
+  std::uint64_t firstLook = 0;
+  std::uint64_t step = 0;
+  std::uint32_t millis = 0;
+  std::uint32_t looks = 0;
+  bool operator==(const WaitLength&) const = default;
+};
+
 // What the computer played when the log was made, for the record: playback only replays its keys.
 enum LogFlag : std::uint32_t {
   kComputerRed = 1u << 0,
@@ -46,6 +59,7 @@ struct InputLog {
   std::uint64_t seed = 0;
   std::vector<LoggedKey> keys;  // in the order they entered, steps never decreasing
   std::vector<ScreenCheck> checks;  // round ends in order, then the program's end when finished
+  std::vector<WaitLength> waits;    // in step order; with no clock given to the recorder, none
   // With kRandomDraws: every RandomBelow's result, in order. Playback gives them instead of the
   // host's generator, so a run whose numbers were scripted replays on any host.
   std::vector<std::uint32_t> draws;

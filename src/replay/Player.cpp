@@ -1,6 +1,8 @@
 // Playback of an input log: keys at their steps, the checks at round ends, the end.
 #include "replay/Player.h"
 
+#include <algorithm>
+
 #include "platform/Console.h"
 #include "platform/ProgramExit.h"
 #include "platform/Surface.h"
@@ -10,6 +12,8 @@ namespace zb::replay {
 namespace {
 constexpr int kQuitExit = 0;    // Alt+Q ends the playback as it ends a match
 constexpr int kBreakExit = 255;  // Ctrl-Break, as in the game
+// The longest look a replay's wait is given: the host wakes at least this often.
+constexpr std::int64_t kLongestLookMicros = 5'000'000;
 }  // namespace
 
 Player::Player(const InputLog& log, const Surface& screen) : log_(log), screen_(screen) {}
@@ -43,6 +47,15 @@ void Player::FeedStep(std::uint64_t step, StepKind kind, Console& console) {
     throw ProgramExit{0};
   }
   if (kind == StepKind::Pause) ++ticks_;
+  // The look of a recorded wait lasts as the wait's looks did on average.
+  lookMicros_ = -1;
+  while (nextWait_ < log_.waits.size() && log_.waits[nextWait_].step < step) ++nextWait_;
+  if (kind == StepKind::Wait && nextWait_ < log_.waits.size()) {
+    const WaitLength& wait = log_.waits[nextWait_];
+    if (wait.firstLook <= step && step < wait.step && wait.looks > 0) {
+      lookMicros_ = std::min(kLongestLookMicros, std::int64_t{wait.millis} * 1000 / wait.looks);
+    }
+  }
   const bool roundEnd = IsRoundEnd(kind, tickSinceWait_);
   const bool checkDue = nextCheck_ < log_.checks.size() && log_.checks[nextCheck_].step == step &&
                         !(log_.finished && nextCheck_ + 1 == log_.checks.size());
@@ -73,6 +86,8 @@ bool Player::FeedRandom(int /*n*/, int& value) {
   value = static_cast<int>(log_.draws[nextDraw_++]);
   return true;
 }
+
+std::int64_t Player::LookMicros(std::int64_t usual) { return lookMicros_ >= 0 ? lookMicros_ : usual; }
 
 bool Player::AdmitKey(KeyPress key) {
   if (key == ExtendedKey(kScanAltQ) && stopCode_ < 0) stopCode_ = kQuitExit;

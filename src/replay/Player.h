@@ -53,6 +53,7 @@ class Player final : public KeyFeed, public KeyGate {
   void FeedStep(std::uint64_t step, StepKind kind, Console& console) override;
   bool FeedSeed(std::uint64_t& seed) override;
   bool FeedRandom(int n, int& value) override;
+  std::int64_t LookMicros(std::int64_t usual) override;
   // KeyGate: the host's keys never steer; Alt+Q and Ctrl-Break end the playback at the next step.
   bool AdmitKey(KeyPress key) override;
   bool AdmitBreak() override;
@@ -65,6 +66,8 @@ class Player final : public KeyFeed, public KeyGate {
   std::size_t nextKey_ = 0;
   std::size_t nextCheck_ = 0;
   std::size_t nextDraw_ = 0;
+  std::size_t nextWait_ = 0;
+  std::int64_t lookMicros_ = -1;  // this step's look, from the log; -1: the usual
   std::uint32_t ticks_ = 0;
   bool tickSinceWait_ = false;
   int roundsChecked_ = 0;

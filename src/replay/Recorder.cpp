@@ -1,7 +1,10 @@
 // The recorder's notes: keys with their steps, checksums at round ends, the ending.
 #include "replay/Recorder.h"
 
+#include <algorithm>
+
 #include "platform/Console.h"
+#include "platform/Host.h"
 #include "platform/Surface.h"
 
 namespace zb::replay {
@@ -19,6 +22,7 @@ bool IsRoundEnd(StepKind kind, bool& tickSinceWait) {
 Recorder::Recorder(InputLog& log, const Surface& screen, bool recordDraws) : log_(log), screen_(screen) {
   log_.keys.clear();
   log_.checks.clear();
+  log_.waits.clear();
   log_.draws.clear();
   log_.seeded = false;
   log_.finished = false;
@@ -37,7 +41,19 @@ void Recorder::OnSeed(std::uint64_t seed) {
 }
 
 void Recorder::OnStep(std::uint64_t step, StepKind kind) {
-  if (kind == StepKind::Pause) ++ticks_;
+  kind_ = kind;
+  if (kind == StepKind::Pause) {
+    ++ticks_;
+    inWait_ = false;
+  } else if (kind == StepKind::Wait && clock_ != nullptr) {
+    if (!inWait_) {
+      inWait_ = true;
+      waitStart_ = clock_->NowMicros();
+      firstLook_ = step;
+      looks_ = 0;
+    }
+    ++looks_;
+  }
   if (!IsRoundEnd(kind, tickSinceWait_)) return;
   log_.checks.push_back(ScreenCheck{step, ticks_, ScreenChecksum(screen_)});
   ++roundsEnded_;
@@ -46,9 +62,26 @@ void Recorder::OnStep(std::uint64_t step, StepKind kind) {
   if (onRoundEnd_) onRoundEnd_(log_);
 }
 
-void Recorder::OnKey(std::uint64_t step, KeyPress key) { log_.keys.push_back(LoggedKey{step, key, false}); }
+// A key ends the wait it came in. The look in which it came is no full look: played back, its
+// key is fed before the look, which then ends at once.
+void Recorder::EndWait(std::uint64_t step) {
+  if (!inWait_) return;
+  inWait_ = false;
+  const std::uint32_t full = looks_ - (kind_ == StepKind::Wait ? 1 : 0);
+  if (full == 0) return;
+  const std::int64_t millis = std::clamp<std::int64_t>((clock_->NowMicros() - waitStart_) / 1000, 0, UINT32_MAX);
+  log_.waits.push_back(WaitLength{firstLook_, step, static_cast<std::uint32_t>(millis), full});
+}
 
-void Recorder::OnBreak(std::uint64_t step) { log_.keys.push_back(LoggedKey{step, {}, true}); }
+void Recorder::OnKey(std::uint64_t step, KeyPress key) {
+  EndWait(step);
+  log_.keys.push_back(LoggedKey{step, key, false});
+}
+
+void Recorder::OnBreak(std::uint64_t step) {
+  EndWait(step);
+  log_.keys.push_back(LoggedKey{step, {}, true});
+}
 
 void Recorder::OnRandom(int /*n*/, int value) {
   if ((log_.flags & kRandomDraws) != 0) log_.draws.push_back(static_cast<std::uint32_t>(value));

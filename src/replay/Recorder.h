@@ -10,6 +10,7 @@
 
 namespace zb {
 class Console;
+class Host;
 }
 
 namespace zb::replay {
@@ -23,6 +24,9 @@ class Recorder final : public StepObserver {
   // Called at every round's end, once its checksum is in the log, and with the log complete up to
   // that point (not finished, endStep just past the round's end): the moment to save it.
   void OnRoundEnd(std::function<void(const InputLog&)> callback) { onRoundEnd_ = std::move(callback); }
+
+  // Times the waits for a key by `clock`'s NowMicros, so that playback waits as long.
+  void UseClock(Host& clock) { clock_ = &clock; }
 
   // The end of the run, after RunGame returned `exitCode`: the last checksum and the ending.
   void Finish(const Console& console, int exitCode);
@@ -41,12 +45,20 @@ class Recorder final : public StepObserver {
   void OnRandom(int n, int value) override;
 
  private:
+  void EndWait(std::uint64_t step);
+
   InputLog& log_;
   const Surface& screen_;
   std::function<void(const InputLog&)> onRoundEnd_;
   std::uint32_t ticks_ = 0;
   bool tickSinceWait_ = false;
   int roundsEnded_ = 0;
+  Host* clock_ = nullptr;
+  bool inWait_ = false;
+  std::int64_t waitStart_ = 0;
+  std::uint64_t firstLook_ = 0;
+  std::uint32_t looks_ = 0;
+  StepKind kind_ = StepKind::Poll;  // of the step under way
 };
 
 // Whether the step `kind`, after `tickSinceWait` (a pause came since the last wait), is a round's

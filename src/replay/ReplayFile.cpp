@@ -2,6 +2,7 @@
 // as variable-length integers, an end record, and a CRC-32 of everything before it.
 #include "replay/ReplayFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@ enum Record : std::uint8_t {
   kDrawsRecord = 3,  // then the count, then each random number drawn
   kCutEnd = 4,       // the end of a log saved at a round's end: its step is the end step
   kFinishedEnd = 5,  // the end of a finished run: its step is the end step, then the exit code
+  kWaitRecord = 6,   // a wait's length: steps back to its first look, milliseconds, full looks
 };
 constexpr int kRecordBits = 3;
 constexpr std::uint32_t kKnownFlags = kComputerRed | kComputerGreen | kRandomDraws;
@@ -102,21 +104,38 @@ std::vector<std::uint8_t> EncodeLog(const InputLog& log) {
   const std::size_t versionBytes = std::min(log.gameVersion.size(), kMaxVersionBytes);
   w.Number(versionBytes);
   for (std::size_t i = 0; i < versionBytes; ++i) w.Byte(static_cast<std::uint8_t>(log.gameVersion[i]));
-  // Checks and keys merged by step; at one step the check comes first, as it is taken at the
-  // step's start, before any key enters.
+  // Checks, waits and keys merged by step; at one step the check comes first, as it is taken at
+  // the step's start, before any key enters, then the wait that the step's first key ends.
+  struct Entry {
+    std::uint64_t step;
+    int order;  // 0 check, 1 wait, 2 key
+    std::size_t index;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(log.checks.size() + log.waits.size() + log.keys.size());
+  for (std::size_t i = 0; i < log.checks.size(); ++i) entries.push_back({log.checks[i].step, 0, i});
+  for (std::size_t i = 0; i < log.waits.size(); ++i) entries.push_back({log.waits[i].step, 1, i});
+  for (std::size_t i = 0; i < log.keys.size(); ++i) entries.push_back({log.keys[i].step, 2, i});
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.step != b.step ? a.step < b.step : a.order < b.order;
+  });
   std::uint64_t last = 0;
-  std::size_t k = 0;
-  for (std::size_t c = 0; c <= log.checks.size(); ++c) {
-    const std::uint64_t until = c < log.checks.size() ? log.checks[c].step : UINT64_MAX;
-    for (; k < log.keys.size() && log.keys[k].step < until; ++k) {
-      const LoggedKey& key = log.keys[k];
+  for (const Entry& e : entries) {
+    if (e.order == 0) {
+      w.Head(last, e.step, kCheckRecord);
+      w.Number(log.checks[e.index].tick);
+      w.Fixed(log.checks[e.index].checksum, 4);
+    } else if (e.order == 1) {
+      const WaitLength& wait = log.waits[e.index];
+      w.Head(last, e.step, kWaitRecord);
+      w.Number(wait.step - std::min(wait.firstLook, wait.step));
+      w.Number(wait.millis);
+      w.Number(wait.looks);
+    } else {
+      const LoggedKey& key = log.keys[e.index];
       w.Head(last, key.step, key.isBreak ? kBreakRecord : kKeyRecord);
       if (!key.isBreak) w.Number(key.key.character + 256u * key.key.scanCode);
     }
-    if (c == log.checks.size()) break;
-    w.Head(last, log.checks[c].step, kCheckRecord);
-    w.Number(log.checks[c].tick);
-    w.Fixed(log.checks[c].checksum, 4);
   }
   if ((log.flags & kRandomDraws) != 0) {
     w.Head(last, last, kDrawsRecord);
@@ -216,6 +235,16 @@ bool DecodeLog(const std::uint8_t* data, std::size_t size, InputLog& log, std::s
           if (!r.Number(draw) || draw > INT32_MAX) return damaged("bad random numbers");
           log.draws.push_back(static_cast<std::uint32_t>(draw));
         }
+        break;
+      }
+      case kWaitRecord: {
+        std::uint64_t back = 0, millis = 0, looks = 0;
+        if (!r.Number(back) || back > step || !r.Number(millis) || millis > UINT32_MAX || !r.Number(looks) ||
+            looks == 0 || looks > UINT32_MAX) {
+          return damaged("a bad wait");
+        }
+        log.waits.push_back(WaitLength{step - back, step, static_cast<std::uint32_t>(millis),
+                                       static_cast<std::uint32_t>(looks)});
         break;
       }
       case kCutEnd:

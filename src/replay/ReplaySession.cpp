@@ -26,6 +26,7 @@ int RecordRun(Machine& machine, const std::string& path, InputLog header, const 
               const char* program) {
   InputLog log = std::move(header);
   Recorder recorder(log, machine.surface);
+  recorder.UseClock(machine.host);
   std::string firstError;
   // Saved at every round's end: a run cut off later leaves every finished round behind.
   recorder.OnRoundEnd([&](const InputLog& now) {

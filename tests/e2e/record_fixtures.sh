@@ -11,8 +11,8 @@ F="$(cd "$(dirname "$0")/../replay/files" && pwd)"
 # The computer on both riders, ended with Alt+Q after a few rounds.
 start_game $B --record $F/desktop-computer.zbr --computer both
 wait_window
-sleep 12
-press alt+q
+sleep 20
+press_until_gone alt+q
 wait_exit 10
 echo "computer: $GAME_CODE"
 # Two people: turns, crashes and panels, then Alt+Q.

@@ -91,15 +91,7 @@ record_here() {
   start_game "$game" --record "$file" --computer both
   wait_window
   case $how in
-    alt+q)
-      # Pressed again while the program runs: a press before the window had the focus is lost.
-      sleep 3
-      for _ in 1 2 3 4 5; do
-        kill -0 "$GAME_PID" 2>/dev/null || break
-        press alt+q
-        sleep 1
-      done
-      ;;
+    alt+q) sleep 3; press_until_gone alt+q ;;
     term) sleep 3; kill -TERM "$GAME_PID" ;;
     kill | xlost)
       # The first round's end is saved at once: wait for it, then kill the program outright, or

@@ -187,3 +187,60 @@ TEST(Playback, ScriptedRandomNumbersTravelInTheLog) {
 
 }  // namespace
 }  // namespace zb::test
+
+namespace zb::test {
+namespace {
+
+// A host whose looks of a wait last a whole second each, as the browser's do without input
+// sources; the title's key comes after five seconds.
+struct SecondLooks final : HeadlessHost {
+  void WaitForInput(std::int64_t) override { HeadlessHost::WaitForInput(1'000'000); }
+};
+
+// When the first tick's pause began, by the host's clock.
+struct FirstTick final : StepObserver {
+  explicit FirstTick(Host& h) : host(h) {}
+  void OnStep(std::uint64_t, StepKind kind) override {
+    if (kind == StepKind::Pause && at < 0) at = host.NowMicros();
+  }
+  Host& host;
+  std::int64_t at = -1;
+};
+
+// A wait replays as long as it lasted, whatever the recording host's looks took, at each pace.
+TEST(Playback, AWaitLastsAsLongAsItDid) {
+  replay::InputLog log;
+  std::int64_t recordedAt = 0;
+  {
+    SecondLooks host;
+    Machine machine(host);
+    GameState state{};
+    host.KeyAtMicros(5'000'000, CharKey(' '));
+    host.KeyAtTick(30, ExtendedKey(kScanAltQ));
+    replay::Recorder recorder(log, machine.surface);
+    recorder.UseClock(host);
+    FirstTick first(host);
+    machine.console.AddObserver(recorder);
+    machine.console.AddObserver(first);
+    recorder.Finish(machine.console, RunGame(state));
+    recordedAt = first.at;
+  }
+  ASSERT_EQ(log.waits.size(), 1u);
+  EXPECT_EQ(log.waits[0].millis, 5000u);
+  EXPECT_EQ(log.waits[0].looks, 4u) << "the look in which the key came is no full look";
+  for (int pace : {1, 2, 4}) {
+    SCOPED_TRACE(pace);
+    std::int64_t playedAt = -1;
+    const PlayedBack back = PlayBack(log, [pace, &playedAt](Scenario& s) {
+      s.machine.console.SetPace(pace);
+      s.host.OnPause([&s, &playedAt](int tick) {
+        if (tick == 1) playedAt = s.host.NowMicros();
+      });
+    });
+    EXPECT_EQ(back.end, replay::PlaybackEnd::Finished) << back.difference.what;
+    EXPECT_NEAR(static_cast<double>(playedAt), static_cast<double>(recordedAt) / pace, 60000.0);
+  }
+}
+
+}  // namespace
+}  // namespace zb::test

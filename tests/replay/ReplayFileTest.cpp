@@ -53,6 +53,7 @@ TEST(ReplayFile, EveryKindOfRecordSurvives) {
               {9, {}, true},               {40, CharKey('w'), false},        {1ull << 40, CharKey('x'), false}};
   log.checks = {{9, 3, 0xDEADBEEF}, {40, 17, 0}, {1ull << 40, 99, 1}};
   log.draws = {0, 149, 639, 0x7FFFFFFF};
+  log.waits = {{1, 9, 1500, 7}, {10, 40, 0, 1}, {40, 1ull << 40, UINT32_MAX, 300}};
   for (bool finished : {false, true}) {
     log.finished = finished;
     log.endStep = (1ull << 40) + 1;

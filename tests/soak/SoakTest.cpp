@@ -492,6 +492,7 @@ struct SoakMatch {
         players(computer == Computer::Red || computer == Computer::Both,
                 computer == Computer::Green || computer == Computer::Both, seed),
         recorder(log, machine.surface) {
+    recorder.UseClock(host);
     machine.console.AddObserver(recorder);
     if (computer == Computer::None) return;
     host.AddInputSource(players);

@@ -40,6 +40,7 @@ inline Recorded Record(const std::function<void(Scenario&)>& script, bool record
   s.host.RandomFallback(std::nullopt);
   script(s);
   replay::Recorder recorder(out.log, s.screen(), recordDraws);
+  recorder.UseClock(s.host);
   FrameSums frames(s.screen());
   s.machine.console.AddObserver(recorder);
   s.machine.console.AddObserver(frames);

@@ -17,7 +17,7 @@ async function save(page, name) {
   const browser = await lib.launchBrowser();
   try {
     let page = await lib.openGame(browser, server.url + '?computer=both');
-    await page.waitForTimeout(12000);
+    await page.waitForTimeout(20000);
     await page.keyboard.press('Alt+KeyQ');
     await lib.until(page, () => window.zelbarrovantine.state === 'ended');
     await save(page, 'web-computer.zbr');

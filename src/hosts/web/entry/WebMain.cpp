@@ -137,6 +137,7 @@ int main() {
       replays.recorded.gameVersion = ZB_VERSION;
       replays.recorded.flags = (red ? zb::replay::kComputerRed : 0u) | (green ? zb::replay::kComputerGreen : 0u);
       zb::replay::Recorder recorder(replays.recorded, machine->surface);
+      recorder.UseClock(host);
       machine->console.AddObserver(recorder);
       replays.recorder = &recorder;
       replays.console = &machine->console;
