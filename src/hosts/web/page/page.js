@@ -27,9 +27,6 @@ function zbParseOptions(search) {
 
 (function () {
   'use strict';
-  // A pause sleeps in the browser's timers until this close to its end, then yields to the
-  // browser in turns until the moment has come: timers alone wake up to a millisecond late.
-  var kYieldMillis = 1;
   var kKeyLogLength = 256;
   var kToneLogLength = 64;
   var kPauseLogLength = 1 << 14;
@@ -52,6 +49,7 @@ function zbParseOptions(search) {
   var options = zbParseOptions(window.location.search);
   var display = ZbScreen(canvas, box, below);
   var speaker = ZbSpeaker();
+  var pauses = ZbPauses();
   var inputWaiter = null;  // wakes the wait for a key early
   var endWaiter = null;    // wakes the wait for "Play again" when a controller comes or goes
   var keyboard = ZbKeyboard({
@@ -108,18 +106,12 @@ function zbParseOptions(search) {
       return periods;
     },
     speaker: speaker,
+    pauses: pauses.counts,
     options: options
   };
   window.zelbarrovantine = record;
 
   var firstWait = true;
-  var yieldChannel = new MessageChannel();
-  var afterYield = null;
-  yieldChannel.port1.onmessage = function () {
-    var next = afterYield;
-    afterYield = null;
-    if (next !== null) next();
-  };
 
   function blurAfterClick(button, action) {
     button.addEventListener('click', function () {
@@ -208,20 +200,7 @@ function zbParseOptions(search) {
       record.pauseStarts[++record.ticks % kPauseLogLength] = start;
       record.waiting = false;
       gamepads.awake();  // a round is played
-      return new Promise(function (resolve) {
-        function step() {
-          var remaining = deadline - performance.now();
-          if (remaining <= 0) {
-            resolve();
-          } else if (remaining > kYieldMillis + 1) {
-            setTimeout(step, remaining - kYieldMillis);
-          } else {
-            afterYield = step;
-            yieldChannel.port2.postMessage(null);
-          }
-        }
-        step();
-      });
+      return pauses.until(deadline);
     },
     waitForInput: function (maxMillis) {
       if (!record.waiting) {
