@@ -66,6 +66,8 @@ class SdlWindow {
   void ToggleFullscreen();
   bool Fullscreen() const { return fullscreen_; }
   const Viewport& View() const { return view_; }
+  // Whether an event may wait in the window's display connection (see X11Connection).
+  bool MayHaveEvents() const { return connection_.MayHaveEvents(); }
 
  private:
   bool AttachWindowSurface();
@@ -75,6 +77,7 @@ class SdlWindow {
   SDL_Window* window_ = nullptr;
   std::uint32_t windowId_ = 0;
   X11Fullscreen x11_;
+  X11Connection connection_;
   bool videoStarted_ = false;
   SDL_Surface* target_ = nullptr;   // the window surface, owned by SDL
   SDL_Surface* staging_ = nullptr;  // 32-bit copy for window surfaces of another depth

@@ -15,6 +15,10 @@ function ZbPauses() {
   var kShortDelays = [1, 2];
   // What a wake-up costs, counted against the time it saves from yielding, in milliseconds.
   var kWakeCostMillis = 0.03;
+  // How far past the pause's end a timer may be expected to wake (at the high quantile): the
+  // page's clock, performance.now(), comes in steps of 0.1 ms, so a pause cannot be timed finer
+  // anyway, and yielding that last stretch away would keep a core busy for it.
+  var kLateMillis = 0.1;
   // How late the timers wake: a median, for planning, and a high quantile, which a timer must
   // leave before the pause's end to be taken. Each kind follows its own, in milliseconds.
   var kHighShare = 0.9;
@@ -40,8 +44,8 @@ function ZbPauses() {
     for (var i = 0; i < kShortDelays.length; i++) {
       var delay = kShortDelays[i];
       var kind = kindOf(delay);
-      if (left - delay - kind.high < 0) continue;
-      best = Math.min(best, kWakeCostMillis + yieldAfterShort(left - delay - kind.median, timers - 1));
+      if (left - delay - kind.high < -kLateMillis) continue;
+      best = Math.min(best, kWakeCostMillis + yieldAfterShort(Math.max(0, left - delay - kind.median), timers - 1));
     }
     return best;
   }
@@ -51,8 +55,8 @@ function ZbPauses() {
     var bestDelay = 0, bestCost = left;
     for (var delay = Math.floor(left); delay >= 1 && timers > 0; delay--) {
       var kind = kindOf(delay);
-      if (left - delay - kind.high < 0) continue;
-      var cost = kWakeCostMillis + yieldAfterShort(left - delay - kind.median, timers - 1);
+      if (left - delay - kind.high < -kLateMillis) continue;
+      var cost = kWakeCostMillis + yieldAfterShort(Math.max(0, left - delay - kind.median), timers - 1);
       if (cost < bestCost - 1e-9) {
         bestCost = cost;
         bestDelay = delay;
