@@ -57,7 +57,7 @@ function zbParseOptions(search) {
 
   var options = zbParseOptions(window.location.search);
   var speaker = ZbSpeaker();
-  var pauses = ZbPauses();
+  var pacer = ZbPacer();
   var inputWaiter = null;  // wakes the wait for a key early
   var endWaiter = null;    // wakes the wait for "Play again" when a controller comes or goes
   function gesture() {
@@ -132,7 +132,7 @@ function zbParseOptions(search) {
       return periods;
     },
     speaker: speaker,
-    pauses: pauses.counts,
+    pauses: pacer.counts,
     options: options
   };
   window.zelbarrovantine = record;
@@ -243,7 +243,7 @@ function zbParseOptions(search) {
       record.pauseStarts[++record.ticks % kPauseLogLength] = start;
       record.waiting = false;
       gamepads.awake();  // a round is played
-      return pauses.until(deadline);
+      return pacer.until(deadline);
     },
     waitForInput: function (maxMillis) {
       if (!record.waiting) {

@@ -6,7 +6,7 @@
 // then at most a few of one or two milliseconds, chosen so that the wake-ups, each late by its
 // own share, land just before the moment; only what is left is spent yielding. Each kind of timer
 // learns how late it wakes on this machine, now.
-function ZbPauses() {
+function ZbPacer() {
   // The timers a pause may take. The browser stretches a timer of under 4 ms to 4 ms once timers
   // have started each other five times over: a pause starts its timers from a message, which
   // starts that count afresh, and takes no more than four.
