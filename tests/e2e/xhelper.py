@@ -7,6 +7,9 @@
                                            pixel (X, Y) of the 640 x 480 screen
   xhelper.py wait-pixel WINDOW X Y RRGGBB SECONDS
                                            waits until it shows that colour; exit 1 on time-out
+  xhelper.py digest WINDOW                 prints the SHA-256 of the 640 x 480 game pixels shown
+                                           (one sample of each, as RRGGBB bytes): two windows
+                                           that show the same screen give the same digest
   xhelper.py lit WINDOW                    exit 0 when any sampled game pixel is not black
   xhelper.py picture WINDOW                prints the window's size and where the picture sits
                                            in it: "W H X Y PW PH", the smallest rectangle that
@@ -23,6 +26,7 @@
                                            that icon is exactly its picture
 """
 import ctypes
+import hashlib
 import ctypes.util
 import struct
 import subprocess
@@ -161,6 +165,28 @@ def picture(d, window):
     return dims[0], dims[1], x1, lit_rows[0], x2 - x1, lit_rows[-1] + 1 - lit_rows[0]
 
 
+def digest(d, window):
+    """The SHA-256 (hex) of the game's 640 x 480 pixels as the window shows them, or None."""
+    dims = size(d, window)
+    if dims is None:
+        return None
+    vx, vy, vw, vh = viewport(*dims)
+    image = x11.XGetImage(d, window, 0, 0, dims[0], dims[1], 0xFFFFFF, ZPIXMAP)
+    if not image:
+        return None
+    header = ctypes.cast(image, ctypes.POINTER(XImage)).contents
+    data = ctypes.string_at(header.data, header.bytes_per_line * header.height)
+    x11.XDestroyImage(image)
+    step = header.bits_per_pixel // 8
+    pixels = bytearray()
+    for gy in range(480):
+        row = (vy + gy * vh // 480) * header.bytes_per_line
+        for gx in range(640):
+            at = row + (vx + gx * vw // 640) * step
+            pixels += data[at + 2:at - 1 if at else None:-1] if step >= 3 else data[at:at + step]
+    return hashlib.sha256(bytes(pixels)).hexdigest()
+
+
 def origin(d, window):
     """(x, y, w, h): the window's top left corner on the screen, and its size."""
     dims = size(d, window)
@@ -193,17 +219,23 @@ def region_has(d, window, x1, y1, x2, y2, want):
         x11.XDestroyImage(image)
 
 
-def window_icon(window):
-    """The window's _NET_WM_ICON as (width, height, [0xAARRGGBB, ...]) of its first image, or None."""
+def window_icon(window, width=None):
+    """The window's _NET_WM_ICON as (width, height, [0xAARRGGBB, ...]) of its first image (or of
+    its first image `width` pixels wide: some window systems give several sizes), or None."""
     # As numbers: xprop would otherwise draw the icon as text art.
     out = subprocess.run(["xprop", "-id", str(window), "-notype", "-f", "_NET_WM_ICON", "32c", "=$0+",
                           "_NET_WM_ICON"], capture_output=True, text=True).stdout
     if "=" not in out:
         return None
     values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
-    if len(values) < 2 or values[0] <= 0 or values[1] <= 0 or len(values) < 2 + values[0] * values[1]:
-        return None
-    return values[0], values[1], values[2:2 + values[0] * values[1]]
+    first = None
+    while len(values) >= 2 and values[0] > 0 and values[1] > 0 and len(values) >= 2 + values[0] * values[1]:
+        image = values[0], values[1], values[2:2 + values[0] * values[1]]
+        if width is None or image[0] == width:
+            return image
+        first = first or image
+        values = values[2 + values[0] * values[1]:]
+    return first
 
 
 def read_rgba_png(path):
@@ -288,12 +320,12 @@ def main(argv):
         while True:
             time.sleep(1)
     if command == "icon":
-        icon = window_icon(window)
+        want = read_rgba_png(argv[3]) if len(argv) > 3 else None
+        icon = window_icon(window, want[0] if want else None)
         if icon is None:
             print("the window has no icon", file=sys.stderr)
             return 1
-        if len(argv) > 3:
-            want = read_rgba_png(argv[3])
+        if want:
             if icon[:2] != want[:2]:
                 print("icon of %dx%d, expected %dx%d" % (icon[0], icon[1], want[0], want[1]), file=sys.stderr)
                 return 1
@@ -302,6 +334,10 @@ def main(argv):
                 print("%d of the icon's pixels differ from %s" % (differing, argv[3]), file=sys.stderr)
                 return 1
         return 0
+    if command == "digest":
+        found = digest(d, window)
+        print(found or "none")
+        return 0 if found else 1
     if command == "lit":
         return 0 if lit(d, window) else 1
     if command in ("picture", "origin"):
