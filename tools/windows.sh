@@ -49,7 +49,7 @@ zb_fetch_sdl2_source() {
   got=$(sha256sum "$src_dir/$dsc" | cut -d' ' -f1)
   if [ "$got" != "$ZB_SDL2_DSC_SHA256" ]; then
     echo "Refused $src_dir/$dsc: its SHA-256 is $got, not the pinned $ZB_SDL2_DSC_SHA256." >&2
-    rm -f "$src_dir/$dsc"
+    rm -f "$src_dir"/libsdl2_*
     return 1
   fi
   rm -rf "$unpacked"

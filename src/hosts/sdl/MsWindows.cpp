@@ -147,7 +147,6 @@ void UseStartingConsole() {}
 bool ClearConsoleScreen() { return false; }
 
 FineSleeper::FineSleeper() = default;
-FineSleeper::~FineSleeper() = default;
 void FineSleeper::Sleep(std::int64_t micros) {
   if (micros > 0) std::this_thread::sleep_for(std::chrono::microseconds(micros));
 }

@@ -38,7 +38,11 @@ bool ClearConsoleScreen();
 class FineSleeper {
  public:
   FineSleeper();
-  ~FineSleeper();
+#ifdef _WIN32
+  ~FineSleeper();  // gives the timer back and ends the 1 ms period
+#else
+  ~FineSleeper() = default;
+#endif
   FineSleeper(const FineSleeper&) = delete;
   FineSleeper& operator=(const FineSleeper&) = delete;
 
