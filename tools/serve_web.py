@@ -17,7 +17,8 @@ import sys
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                           **{".wasm": "application/wasm", ".js": "text/javascript",
-                             ".html": "text/html; charset=utf-8"})
+                             ".html": "text/html; charset=utf-8",
+                             ".webmanifest": "application/manifest+json"})
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-cache")

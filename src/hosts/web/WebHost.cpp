@@ -54,14 +54,24 @@ EM_ASYNC_JS(void, zbSleepUntil, (double startMillis, double deadlineMillis),
             { await Module.zbPage.sleepUntil(startMillis, deadlineMillis); });
 // Sleeps until a key arrives or `maxMillis` have passed.
 EM_ASYNC_JS(void, zbWaitForInput, (double maxMillis), { await Module.zbPage.waitForInput(maxMillis); });
-// Shows the end of the run.
-EM_JS(void, zbRunEnded, (int code), { Module.zbPage.runEnded(code); });
+// Shows the end of the run: its exit code, and who won (bit 0 Red, bit 1 Green).
+EM_JS(void, zbRunEnded, (int code, int winners), { Module.zbPage.runEnded(code, winners); });
 // Sleeps until the player asks to play again (0) or a game controller comes or goes (1).
 EM_ASYNC_JS(int, zbWaitToPlayAgain, (), { return await Module.zbPage.waitToPlayAgain(); });
 
 constexpr int kNoteQueued = 0, kNoteDropped = 1, kNoteBreak = 2;
 
+// The riders the touch screen steers: the person's when the computer rides the other one.
+TouchSteering SteeringFor(const WebOptions& options) {
+  if (options.computerRed && options.computerGreen) return TouchSteering::None;
+  if (options.computerGreen) return TouchSteering::Red;
+  if (options.computerRed) return TouchSteering::Green;
+  return TouchSteering::Halves;
+}
+
 }  // namespace
+
+WebHost::WebHost(const WebOptions& options) : options_(options), touch_(SteeringFor(options)) {}
 
 WebOptions ReadWebOptions() {
   WebOptions options;
@@ -77,16 +87,21 @@ void WebHost::BeginRun() {
   lastHz_ = 0;
   screenOpen_ = false;
   frame_.Invalidate();
+  touch_.Clear();
   zbRunStarted();
 }
 
-void WebHost::EndRun(int code) {
+void WebHost::EndRun(const RunResult& result) {
   SetTone(0);
   ShowFrame();
   screenOpen_ = false;
-  zbRunEnded(code);
+  zbRunEnded(result.code, (result.redWins ? 1 : 0) | (result.greenWins ? 2 : 0));
   // The page's line follows the controllers meanwhile; what they press is no run's.
   while (zbWaitToPlayAgain() != 0) gamepads_.Read();
+  // What the controllers hold as the next run starts (a button held through the click on
+  // "Play again") is where they start from, not a press of the new run. (The page queues no
+  // touches while no run goes on.)
+  gamepads_.Read();
 }
 
 bool WebHost::OpenScreen() {
@@ -141,6 +156,15 @@ void WebHost::CollectInput(bool withGamepads) {
     for (const KeyPress key : gamepads_.Read()) {
       const bool queued = console_->PushKey(key);
       zbNoteKey(key.character, key.scanCode, queued ? kNoteQueued : kNoteDropped);
+    }
+    const WebTouch::Keys& touched = touch_.Read();
+    for (const KeyPress key : touched) {
+      const bool queued = console_->PushKey(key);
+      zbNoteKey(key.character, key.scanCode, queued ? kNoteQueued : kNoteDropped);
+    }
+    if (touched.interrupt) {
+      console_->PushBreak();
+      zbNoteKey(0, 0, kNoteBreak);
     }
   }
 }
