@@ -101,6 +101,31 @@ wait_exit 10
 expect_code 0
 expect_no_output
 
+# Started from a console (cmd.exe in Wine's console on a terminal), the window program writes
+# its --version there, and on the way out clears that console and puts the cursor top left
+# (Wine's console shows it as every line erased, then the cursor sent home).
+if command -v script >/dev/null; then
+  windows_exe=$(winepath -w "$exe")
+  script -q -e -c "wine cmd /c $(printf '%q' "$windows_exe") --version" /dev/null </dev/null >"$E2E_TMP/tty" 2>&1 ||
+    fail "--version from cmd failed"
+  # The console draws it character by character between its own escape sequences, a space as a
+  # move of the cursor.
+  sed $'s/\e\\[[?0-9;]*[A-Za-z]//g' "$E2E_TMP/tty" | tr -d ' ' | grep -q 'zelbarrovantine[0-9]' || fail "--version from cmd wrote: $(od -c "$E2E_TMP/tty" | head -3)"
+  GAME_OUT="$E2E_TMP/stdout" GAME_ERR="$E2E_TMP/stderr"
+  : >"$GAME_OUT"
+  : >"$GAME_ERR"
+  script -q -e -c "wine cmd /c $(printf '%q' "$windows_exe")" /dev/null </dev/null >"$E2E_TMP/tty" 2>"$GAME_ERR" &
+  GAME_PID=$!
+  wait_window
+  wait_title
+  press alt+q
+  wait_exit 10
+  expect_code 0
+  erased=$(grep -o $'\e\[K' "$E2E_TMP/tty" | wc -l)
+  [ "$erased" -ge 20 ] && [[ $(tail -c 20 "$E2E_TMP/tty") == *$'\e[H'* ]] ||
+    fail "the console was not cleared: $(tail -c 60 "$E2E_TMP/tty" | od -c | head -4)"
+fi
+
 # Space starts a round; nobody steers, so both riders reach the far wall in the 149th tick (15 ms
 # pauses: about 2.2 s after the key) and Red's crash panel comes, not before. The money bag lies
 # at random and may end the round otherwise: such a round is played again, a few times.

@@ -28,9 +28,12 @@ wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /
 
 echo "-- unit tests and the pictures check under Wine"
 mkdir -p "$build/output"
-ZB_TEST_OUTPUT="$build/output" ctest --test-dir "$build" --output-on-failure -j "$jobs" \
-  --repeat until-pass:2 </dev/null | tail -n 4 || fail "tests under Wine failed"
-[ "${PIPESTATUS[0]}" -eq 0 ] || fail "tests under Wine failed"
+if ! ZB_TEST_OUTPUT="$build/output" ctest --test-dir "$build" --output-on-failure -j "$jobs" \
+       --repeat until-pass:2 </dev/null >"$build/ctest.log" 2>&1; then
+  grep -E -A 40 '(Failed|Exception|Timeout|Not Run)' "$build/ctest.log" | head -n 200 >&2
+  fail "tests under Wine failed; the whole log: $build/ctest.log"
+fi
+tail -n 3 "$build/ctest.log"
 
 echo "-- the .exe end to end"
 bash "$E2E_DIR/../windows/e2e_test.sh" "$build/zelbarrovantine.exe" "$linux" </dev/null || exit 1

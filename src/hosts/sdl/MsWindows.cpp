@@ -47,6 +47,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 namespace {
+bool attachedConsole = false;  // UseStartingConsole found the starting console
+
 bool HasStream(DWORD which) {
   const HANDLE handle = GetStdHandle(which);
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
@@ -57,26 +59,37 @@ void UseStartingConsole() {
   const bool out = HasStream(STD_OUTPUT_HANDLE), err = HasStream(STD_ERROR_HANDLE);
   if (out && err) return;
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;  // started from Explorer: nowhere to write
+  attachedConsole = true;
   FILE* ignored = nullptr;
   if (!out) freopen_s(&ignored, "CONOUT$", "w", stdout);
   if (!err) freopen_s(&ignored, "CONOUT$", "w", stderr);
 }
 
 bool ClearConsoleScreen() {
-  const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  std::fflush(stdout);
+  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE opened = INVALID_HANDLE_VALUE;
   DWORD mode = 0;
+  if ((console == nullptr || console == INVALID_HANDLE_VALUE) && attachedConsole) {
+    // Standard output was reopened on the starting console by name, not as a handle.
+    opened = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+    console = opened;
+  }
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (console == nullptr || console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode) ||
-      !GetConsoleScreenBufferInfo(console, &info)) {
+  const bool isConsole = console != nullptr && console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode) &&
+                         GetConsoleScreenBufferInfo(console, &info);
+  if (!isConsole) {
+    if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
     return false;
   }
-  std::fflush(stdout);
   const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
   const COORD home{0, 0};
   DWORD written = 0;
   FillConsoleOutputCharacterW(console, L' ', cells, home, &written);
   FillConsoleOutputAttribute(console, info.wAttributes, cells, home, &written);
   SetConsoleCursorPosition(console, home);
+  if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
   return true;
 }
 
