@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   }
   zb::GameState state{};
   zb::SdlHost host;
+  if (line.mute) host.Mute();
   // The window shows the resting money bag as its icon, once the title screen has captured it.
   host.UseIconFrom(state.BagRestImage);
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
   const bool green = line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both;
   zb::players::ComputerPlayers computer(red, green, host.TimeOfDaySeed());
   zb::players::PanelDismisser dismisser;
+  if (red) host.SetCaptionRider(true, "computer");
+  if (green) host.SetCaptionRider(false, "computer");
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);
   zb::Machine machine(host);

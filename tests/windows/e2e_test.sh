@@ -140,8 +140,8 @@ crash_round() {
     sleep 0.01
   done
   local ms=$((($(date +%s%N) - pressed) / 1000000))
-  [ "$ms" -ge 2100 ] || { echo "a panel after only $ms ms"; return 1; }
-  [ "$(screenshot_pixel 350 150)" != 0000AA ] || { echo "a money-bag panel"; return 1; }
+  [ "$(screenshot_pixel 350 150)" != 0000AA ] || { echo "a money-bag panel after $ms ms"; return 1; }
+  [ "$ms" -ge 2100 ] || { echo "a crash panel after only $ms ms"; return 1; }
   echo "$ms"
 }
 start_game wine "$exe"

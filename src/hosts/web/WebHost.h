@@ -7,6 +7,8 @@
 //  - the keyboard by physical key (KeyboardEvent.code), through the PC key table that the desktop
 //    host shares, every press queued in the order the page received it; Ctrl+Pause is
 //    Ctrl-Break; losing the focus releases every held modifier;
+//  - the Pause key (without Ctrl) as on the desktop: the game's clock, its ticks and the speaker
+//    stop until the next key press, which only resumes and never reaches the game;
 //  - game controllers through the Gamepad API (see WebGamepads.h), read at the end of every
 //    pause and in the waits for a key, their presses queued behind the keys read with them;
 //    what a controller holds as a run starts gives nothing in it;
@@ -83,6 +85,11 @@ class WebHost : public Host {
   // Tells the page how many keys the input sources pushed since the queue held `before`.
   void NoteSourceKeys(int before);
   void ShowFrame();
+  // Holds the game from a Pause key press until the next key (see the host's notes above).
+  void HoldWhilePaused();
+  // The page's clock (performance.now), which its sleeps and the speaker go by; the game's clock
+  // is this less the time spent paused.
+  static std::int64_t PageMicros();
 
   WebOptions options_;
   WebFrame frame_;
@@ -91,6 +98,9 @@ class WebHost : public Host {
   bool screenOpen_ = false;
   std::int64_t lastShown_ = 0;
   int lastHz_ = 0;
+  bool paused_ = false;
+  std::int64_t pausedMicros_ = 0;
+  std::int64_t frozenAt_ = 0;  // the game's time when the pause began
 };
 
 }  // namespace zb

@@ -76,8 +76,8 @@ void PlayGreen(void* data) {
 }
 
 TEST(ControllerMatch, TwoControllersPlayAWholeMatchThroughTheDesktopHost) {
-  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   SdlHost host;
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);

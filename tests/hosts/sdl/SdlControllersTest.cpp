@@ -21,8 +21,8 @@ namespace {
 class SdlControllersTest : public testing::Test {
  protected:
   void SetUp() override {
-    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     // The offscreen window never has the focus; without this SDL would hold the input back.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     // The virtual joysticks need the joystick support alive for as long as they are.

@@ -21,8 +21,8 @@ namespace {
 class SdlHostTest : public testing::Test {
  protected:
   void SetUp() override {
-    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     ASSERT_TRUE(host.OpenScreen());
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -140,7 +140,7 @@ TEST_F(SdlHostTest, ModifiersAlreadyHeldWhenTheFocusComesShapeNothing) {
   Press(SDL_SCANCODE_LALT);
   Press(SDL_SCANCODE_LCTRL);
   Press(SDL_SCANCODE_Q);
-  Press(SDL_SCANCODE_PAUSE);
+  Press(SDL_SCANCODE_SCROLLLOCK);  // with Ctrl it would be Ctrl-Break
   // A press after anything else is a press in this window.
   Press(SDL_SCANCODE_RALT);
   Press(SDL_SCANCODE_Q);

@@ -120,7 +120,8 @@ function zbParseOptions(search) {
     computerKeys: 0,        // keys the computer pressed in this run (its riders' and the panels')
     keys: [],               // the last queue entries the game received: {character, scanCode, kind}
     gamepadReads: 0,        // how often the game has read the controllers: each pause's end, each wait
-    tones: [],              // the last speaker changes: {at: game milliseconds, hz (0: off)}
+    tones: [],              // the last speaker changes: {at: page milliseconds, hz (0: off)}
+    paused: false,          // whether the Pause key holds the game now
     titleShownAt: null,     // performance.now() when the first title of the page was put on the canvas
     titlePaintedAt: null,   // ... and when the browser had painted it
     pauseStarts: new Float64Array(kPauseLogLength),
@@ -296,7 +297,14 @@ function zbParseOptions(search) {
         inputWaiter = wake;
       });
     },
+    // The Pause key holds the game, or no longer: the page's title says so, as the desktop
+    // window's caption does.
+    notePaused: function (paused) {
+      record.paused = paused;
+      document.title = paused ? 'Zelbarrovantine \u2014 Paused: any key goes on' : 'Zelbarrovantine';
+    },
     runStarted: function () {
+      record.paused = false;
       record.state = 'running';
       record.exitCode = null;
       record.ticks = 0;
