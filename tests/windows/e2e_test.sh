@@ -126,6 +126,25 @@ if command -v script >/dev/null; then
     fail "the console was not cleared: $(tail -c 60 "$E2E_TMP/tty" | od -c | head -4)"
 fi
 
+# The Pause key holds a round still, and a second press lets it go on; Alt+Q in play gives 0.
+start_game wine "$exe"
+wait_window
+wait_title
+press space
+wait_pixel 0 0 FFFFFF 3 || fail "Space did not start a round"
+press Pause
+sleep 0.3
+held=$(python3 "$E2E_DIR/xhelper.py" digest "$GAME_WINDOW")
+sleep 0.6
+[ "$(python3 "$E2E_DIR/xhelper.py" digest "$GAME_WINDOW")" = "$held" ] || fail "Pause did not hold the round"
+press Pause
+sleep 0.3
+[ "$(python3 "$E2E_DIR/xhelper.py" digest "$GAME_WINDOW")" != "$held" ] || fail "a second Pause did not let the round go on"
+press alt+q
+wait_exit 10
+expect_code 0
+expect_no_output
+
 # Space starts a round; nobody steers, so both riders reach the far wall in the 149th tick (15 ms
 # pauses: about 2.2 s after the key) and Red's crash panel comes, not before. The money bag lies
 # at random and may end the round otherwise: such a round is played again, a few times.
