@@ -19,6 +19,10 @@ set(ZB_WINDOWS_MANIFEST "${CMAKE_SOURCE_DIR}/data/windows/zelbarrovantine.manife
 configure_file("${CMAKE_SOURCE_DIR}/data/windows/zelbarrovantine.rc.in"
                "${CMAKE_BINARY_DIR}/generated/zelbarrovantine.rc" @ONLY)
 set(ZB_RC "${CMAKE_BINARY_DIR}/generated/zelbarrovantine.rc")
+# The manifest alone, for the desktop host's tests: they check what it does to file names.
+set(ZB_MANIFEST_RC "${CMAKE_BINARY_DIR}/generated/manifest.rc")
+file(WRITE "${ZB_MANIFEST_RC}" "1 24 \"${ZB_WINDOWS_MANIFEST}\"\n")
+set_source_files_properties("${ZB_MANIFEST_RC}" PROPERTIES OBJECT_DEPENDS "${ZB_WINDOWS_MANIFEST}")
 set_source_files_properties("${ZB_RC}" PROPERTIES OBJECT_DEPENDS "${ZB_ICO};${ZB_WINDOWS_MANIFEST}")
 target_sources(zelbarrovantine PRIVATE "${ZB_RC}")
 set_target_properties(zelbarrovantine PROPERTIES WIN32_EXECUTABLE ON)

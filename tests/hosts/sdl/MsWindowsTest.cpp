@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace zb {
 namespace {
@@ -26,6 +31,20 @@ TEST(MsWindows, CommandLineArgumentsArriveInUtf8) {
       {L"game.exe --record=\u00e9t\u00e9.log", {"--record=\xc3\xa9t\xc3\xa9.log"}},
   };
   for (const Case& c : cases) EXPECT_EQ(ArgumentsOfCommandLine(c.line), c.arguments);
+}
+
+// Under the game's manifest (this test binary carries it too) the program's code page is UTF-8,
+// so a path that arrives in UTF-8 opens the file of that name through the narrow C calls.
+TEST(MsWindows, NarrowFileNamesAreUtf8UnderTheManifest) {
+  EXPECT_EQ(GetACP(), 65001u);
+  const char* narrow = "zb-J\xc3\xb6rg-\xd0\x96-\xe5\xb1\xb1.tmp";
+  const wchar_t* wide = L"zb-J\u00f6rg-\u0416-\u5c71.tmp";
+  DeleteFileW(wide);
+  std::FILE* file = std::fopen(narrow, "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_NE(GetFileAttributesW(wide), INVALID_FILE_ATTRIBUTES) << "the file was created under another name";
+  DeleteFileW(wide);
 }
 
 TEST(MsWindows, WideToUtf8ReplacesAnUnpairedSurrogate) {
