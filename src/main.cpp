@@ -7,6 +7,7 @@
 #include "cli/CommandLine.h"
 #include "game/Game.h"
 #include "game/GameState.h"
+#include "hosts/sdl/MsWindows.h"
 #include "hosts/sdl/SdlHost.h"
 #include "platform/Machine.h"
 #include "players/ComputerPlayers.h"
@@ -19,7 +20,8 @@ constexpr int kUsageError = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const zb::CommandLine line = zb::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  zb::UseStartingConsole();  // Windows: --help and errors go to the console it was started from
+  const zb::CommandLine line = zb::ParseCommandLine(zb::ProgramArguments(argc, argv));
   if (!line.error.empty()) {
     // A wrong value of a known option is one line; an unknown argument also points to --help.
     std::fprintf(stderr, "zelbarrovantine: %s\n", line.error.c_str());
