@@ -12,6 +12,8 @@
 #include "platform/Machine.h"
 #include "players/ComputerPlayers.h"
 #include "players/PanelDismisser.h"
+#include "replay/ReplayFile.h"
+#include "replay/ReplaySession.h"
 
 namespace {
 constexpr int kUsageError = 2;
@@ -34,9 +36,31 @@ int main(int argc, char** argv) {
     std::puts("zelbarrovantine " ZB_VERSION);
     return 0;
   }
+  // Replays: the file to play is read, and the file to write is tried, before the window opens.
+  zb::replay::InputLog replay;
+  replay.gameVersion = ZB_VERSION;
+  replay.flags = (line.computer == zb::ComputerRiders::Red || line.computer == zb::ComputerRiders::Both
+                      ? zb::replay::kComputerRed : 0u) |
+                 (line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both
+                      ? zb::replay::kComputerGreen : 0u);
+  std::string replayError;
+  if (!line.replayPath.empty() && !zb::replay::ReadLogFile(line.replayPath, replay, replayError)) {
+    std::fprintf(stderr, "zelbarrovantine: %s: %s\n", line.replayPath.c_str(), replayError.c_str());
+    return zb::replay::kFileErrorExit;
+  }
+  if (!line.recordPath.empty() && !zb::replay::PrepareRecording(line.recordPath, replay, replayError)) {
+    std::fprintf(stderr, "zelbarrovantine: %s\n", replayError.c_str());
+    return zb::replay::kFileErrorExit;
+  }
   zb::GameState state{};
   zb::SdlHost host;
   if (line.mute) host.Mute();
+  if (!line.replayPath.empty()) {
+    // The caption says that a replay plays, and that it, not the keys, steers both riders.
+    host.SetCaptionRider(true, "the replay");
+    host.SetCaptionRider(false, "the replay");
+    host.SetCaptionPart("replay", "replay of " + line.replayPath);
+  }
   // The window shows the resting money bag as its icon, once the title screen has captured it.
   host.UseIconFrom(state.BagRestImage);
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the
@@ -50,5 +74,10 @@ int main(int argc, char** argv) {
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);
   zb::Machine machine(host);
-  return zb::RunGame(state);
+  const auto run = [&state] { return zb::RunGame(state); };
+  if (!line.replayPath.empty()) {
+    return zb::replay::PlayRun(machine, replay, line.replayPath, line.replaySpeed, run, "zelbarrovantine");
+  }
+  if (!line.recordPath.empty()) return zb::replay::RecordRun(machine, line.recordPath, replay, run, "zelbarrovantine");
+  return run();
 }

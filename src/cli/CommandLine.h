@@ -15,6 +15,11 @@ struct CommandLine {
   bool version = false;  // --version: print the version and end with 0
   ComputerRiders computer = ComputerRiders::None;  // --computer red|green|both
   bool mute = false;     // --mute: no sound
+  // Replays: --record FILE writes the match to FILE as it goes; --replay FILE plays FILE back,
+  // at --speed 2, 4 or max (0 here; 1, the original pace, unless set).
+  std::string recordPath;
+  std::string replayPath;
+  int replaySpeed = 1;
   // Empty when the arguments are sound; otherwise the one line that says what is wrong.
   std::string error;
   bool unknownArgument = false;  // the error is an argument the program does not know
