@@ -8,6 +8,7 @@
 #include "game/Game.h"
 #include "game/GameState.h"
 #include "hosts/sdl/SdlHost.h"
+#include "net/NetMatch.h"
 #include "platform/Machine.h"
 #include "players/ComputerPlayers.h"
 #include "players/PanelDismisser.h"
@@ -44,6 +45,22 @@ int main(int argc, char** argv) {
   zb::players::PanelDismisser dismisser;
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);
+  if (line.net != zb::NetRole::None) {
+    // Over the network the game runs on a host of its own around the window's, which holds this
+    // machine's keys back and sends them ahead.
+    zb::net::NetOptions options;
+    options.host = line.net == zb::NetRole::Host;
+    options.port = line.port;
+    options.address = line.joinAddress;
+    options.joinCode = line.joinCode;
+    options.gameVersion = ZB_VERSION;
+    return zb::net::PlayNetworkMatch(
+        options, host, [&host](const std::string& note) { host.SetCaptionNote(note); },
+        [&state](zb::Host& netHost) {
+          zb::Machine machine(netHost);
+          return zb::RunGame(state);
+        });
+  }
   zb::Machine machine(host);
   return zb::RunGame(state);
 }

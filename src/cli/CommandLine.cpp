@@ -2,6 +2,53 @@
 #include "cli/CommandLine.h"
 
 namespace zb {
+namespace {
+
+// A port number of 1 .. 65535 in decimal digits, or -1.
+int ParsePort(const std::string& text) {
+  if (text.empty() || text.size() > 5) return -1;
+  int port = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    port = port * 10 + (c - '0');
+  }
+  return port >= 1 && port <= 65535 ? port : -1;
+}
+
+// Join codes are 6 of these characters (none that could be taken for another); either case.
+bool ParseJoinCode(const std::string& text, std::string& code) {
+  static const std::string kAlphabet = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+  if (text.size() != 6) return false;
+  code.clear();
+  for (const char c : text) {
+    const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    if (kAlphabet.find(upper) == std::string::npos) return false;
+    code.push_back(upper);
+  }
+  return true;
+}
+
+// "--join ADDRESS[:PORT] CODE", from the two arguments after the option.
+std::string ParseJoin(const std::string& target, const std::string& codeText, CommandLine& line) {
+  std::string address = target;
+  const std::size_t colon = target.rfind(':');
+  if (colon != std::string::npos) {
+    address = target.substr(0, colon);
+    line.port = ParsePort(target.substr(colon + 1));
+    if (line.port < 0) return "not a port number in '" + target + "' (1 to 65535)";
+  }
+  const bool soundAddress = !address.empty() && address.size() <= 253 &&
+                            address.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") ==
+                                std::string::npos;
+  if (!soundAddress) return "not an address: '" + address + "'";
+  if (!ParseJoinCode(codeText, line.joinCode)) {
+    return "not a join code: '" + codeText + "' (the host prints one of 6 letters and digits)";
+  }
+  line.joinAddress = address;
+  return {};
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
@@ -31,9 +78,32 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       } else {
         line.error = "unknown rider for --computer: '" + side + "' (red, green or both)";
       }
+    } else if (arg == "--host") {
+      line.net = NetRole::Host;
+      if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
+        line.port = ParsePort(args[++i]);
+        if (line.port < 0) line.error = "not a port number for --host: '" + args[i] + "' (1 to 65535)";
+      }
+    } else if (arg == "--join") {
+      line.net = NetRole::Join;
+      if (i + 2 >= args.size()) {
+        line.error = "option --join needs the host's address and the join code it printed";
+        break;
+      }
+      line.error = ParseJoin(args[i + 1], args[i + 2], line);
+      i += 2;
     } else {
       line.error = "unknown argument: '" + arg + "'";
       line.unknownArgument = true;
+    }
+  }
+  if (!line.error.empty()) return line;
+  if (line.net != NetRole::None) {
+    // Over the network each machine steers its own rider only.
+    const ComputerRiders own = line.net == NetRole::Host ? ComputerRiders::Red : ComputerRiders::Green;
+    if (line.computer != ComputerRiders::None && line.computer != own) {
+      line.error = std::string("over the network the computer can steer only this machine's rider: ") +
+                   (own == ComputerRiders::Red ? "--computer red with --host" : "--computer green with --join");
     }
   }
   return line;
@@ -41,6 +111,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return "Usage: zelbarrovantine [--computer red|green|both] [--help] [--version]\n"
+         "       zelbarrovantine --host [PORT] | --join ADDRESS[:PORT] CODE [--computer red|green]\n"
          "\n"
          "A two-player arcade game for one keyboard. Red and Green ride across an arena,\n"
          "each leaving a wall behind. Crash into a white edge and lose 100 cash; catch\n"
@@ -50,6 +121,10 @@ std::string UsageText() {
          "\n"
          "Options:\n"
          "  --computer red|green|both  the computer steers that rider, or both\n"
+         "  --host [PORT]              play with someone on another machine: wait for them\n"
+         "                             on UDP port PORT (47474), riding Red; prints the\n"
+         "                             command that joins, with its join code\n"
+         "  --join ADDRESS[:PORT] CODE join the match hosted at ADDRESS, riding Green\n"
          "  -h, --help                 print this help and exit\n"
          "  --version                  print the version and exit\n"
          "\n"
@@ -57,6 +132,8 @@ std::string UsageText() {
          "  W, A, D, X                 Green: up (away), left, right, down (towards you)\n"
          "  arrow keys                 Red: up (away), left, right, down (towards you);\n"
          "                             also the keypad's 8, 4, 6, 2 with Num Lock off\n"
+         "                             (over the network either set, or a controller, steers\n"
+         "                             this machine's rider)\n"
          "  any key                    ends the title screen and each crash or bag panel\n"
          "  Alt+Q                      end the match\n"
          "  Ctrl+Break (Ctrl+Pause)    interrupt the game; Ctrl+C in the terminal too\n"
@@ -66,6 +143,9 @@ std::string UsageText() {
          "  0    the match is over, or it was ended with Alt+Q or by closing the window\n"
          "  1    the window could not be opened\n"
          "  2    the command line was wrong\n"
+         "  3    no network match: the host could not be reached, refused, or runs another version\n"
+         "  4    the network match was cut: the other machine fell silent for 10 s, or its player left\n"
+         "  5    the two machines' games differed at a round's end (a fault: please report it)\n"
          "  255  the game was interrupted (Ctrl+Break)\n";
 }
 

@@ -25,6 +25,14 @@ class Console {
   void PushBreak();
   int QueuedKeys() const { return count_; }
   bool BreakPending() const { return breakPending_; }
+  // For a console that only gathers a host's keys to be passed on (network play): takes the
+  // oldest key as it was pushed, and the break, without waiting.
+  bool TakeGathered(KeyPress& key) { return TakeQueued(key); }
+  bool TakeGatheredBreak() {
+    const bool pressed = breakPending_;
+    breakPending_ = false;
+    return pressed;
+  }
 
   // --- Called by the game, through the game-facing calls ---
   // True when a character can be taken, the second half of an extended key included.

@@ -167,6 +167,8 @@ std::uint32_t SdlHost::WindowId() const { return parts_->window.WindowId(); }
 
 std::int64_t SdlHost::NowMicros() { return MonotonicMicros(); }
 
+void SdlHost::SetCaptionNote(const std::string& note) { parts_->window.SetTitleNote(note); }
+
 void SdlHost::ShowFrame() {
   if (surface_ == nullptr || !parts_->window.IsOpen()) return;
   parts_->lastShown = NowMicros();

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Host.h"
@@ -55,6 +56,8 @@ class SdlHost : public Host {
   // the screen shows at the first frame shown after it holds one. `image` must outlive the host.
   void UseIconFrom(const std::vector<std::uint8_t>& image);
   bool IconSet() const;
+  // A note after the game's name in the window's title (network play's status); empty for none.
+  void SetCaptionNote(const std::string& note);
 
   // For tests and probes.
   bool ScreenOpen() const;
