@@ -12,6 +12,8 @@
 #include "platform/Machine.h"
 #include "players/ComputerPlayers.h"
 #include "players/PanelDismisser.h"
+#include "replay/ReplayFile.h"
+#include "replay/ReplaySession.h"
 
 namespace {
 constexpr int kUsageError = 2;
@@ -33,8 +35,28 @@ int main(int argc, char** argv) {
     std::puts("zelbarrovantine " ZB_VERSION);
     return 0;
   }
+  // Replays: the file to play is read, and the file to write is tried, before the window opens.
+  zb::replay::InputLog replay;
+  replay.gameVersion = ZB_VERSION;
+  replay.flags = (line.computer == zb::ComputerRiders::Red || line.computer == zb::ComputerRiders::Both
+                      ? zb::replay::kComputerRed : 0u) |
+                 (line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both
+                      ? zb::replay::kComputerGreen : 0u);
+  // Over the network the computer's keys are in the log as either machine's, and both machines'
+  // files are the same.
+  if (line.net != zb::NetRole::None) replay.flags = 0;
+  std::string replayError;
+  if (!line.replayPath.empty() && !zb::replay::ReadLogFile(line.replayPath, replay, replayError)) {
+    std::fprintf(stderr, "zelbarrovantine: %s: %s\n", line.replayPath.c_str(), replayError.c_str());
+    return zb::replay::kFileErrorExit;
+  }
+  if (!line.recordPath.empty() && !zb::replay::PrepareRecording(line.recordPath, replay, replayError)) {
+    std::fprintf(stderr, "zelbarrovantine: %s\n", replayError.c_str());
+    return zb::replay::kFileErrorExit;
+  }
   zb::GameState state{};
   zb::SdlHost host;
+  if (!line.replayPath.empty()) host.SetCaption("Zelbarrovantine: replay of " + line.replayPath);
   // The window shows the resting money bag as its icon, once the title screen has captured it.
   host.UseIconFrom(state.BagRestImage);
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the
@@ -45,9 +67,10 @@ int main(int argc, char** argv) {
   zb::players::PanelDismisser dismisser;
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);
+  const auto run = [&state] { return zb::RunGame(state); };
   if (line.net != zb::NetRole::None) {
-    // Over the network the game runs on a host of its own around the window's, which holds this
-    // machine's keys back and sends them ahead.
+    // Over the network this machine's keys are held back and sent ahead, and both players' keys
+    // enter the game at agreed steps; the replay of either machine is the same file.
     zb::net::NetOptions options;
     options.host = line.net == zb::NetRole::Host;
     options.port = line.port;
@@ -55,12 +78,21 @@ int main(int argc, char** argv) {
     options.joinCode = line.joinCode;
     options.gameVersion = ZB_VERSION;
     return zb::net::PlayNetworkMatch(
-        options, host, [&host](const std::string& note) { host.SetCaptionNote(note); },
-        [&state](zb::Host& netHost) {
-          zb::Machine machine(netHost);
-          return zb::RunGame(state);
+        options, host, [&host](const std::string& status) { host.SetCaption("Zelbarrovantine - " + status); },
+        [&](zb::net::NetSession& session) {
+          zb::Machine machine(host);
+          session.Attach(machine.console, machine.surface);
+          const int code = line.recordPath.empty()
+                               ? run()
+                               : zb::replay::RecordRun(machine, line.recordPath, replay, run, "zelbarrovantine");
+          session.Detach();
+          return code;
         });
   }
   zb::Machine machine(host);
-  return zb::RunGame(state);
+  if (!line.replayPath.empty()) {
+    return zb::replay::PlayRun(machine, replay, line.replayPath, line.replaySpeed, run, "zelbarrovantine");
+  }
+  if (!line.recordPath.empty()) return zb::replay::RecordRun(machine, line.recordPath, replay, run, "zelbarrovantine");
+  return run();
 }

@@ -48,6 +48,59 @@ std::string ParseJoin(const std::string& target, const std::string& codeText, Co
   return {};
 }
 
+// The replay options, FILE or a speed after a space or an equals sign. False when `args[i]` is
+// none of them; an error goes into `line`.
+bool ParseReplayOption(const std::vector<std::string>& args, std::size_t& i, CommandLine& line) {
+  static const char* const kOptions[] = {"--record", "--replay", "--speed"};
+  const std::string& arg = args[i];
+  for (const char* option : kOptions) {
+    const std::string name = option;
+    std::string value;
+    if (arg == name) {
+      if (i + 1 == args.size()) {
+        line.error = "option " + name + (name == "--speed" ? " needs a speed: 2, 4 or max" : " needs a file");
+        return true;
+      }
+      value = args[++i];
+    } else if (arg.rfind(name + "=", 0) == 0) {
+      value = arg.substr(name.size() + 1);
+    } else {
+      continue;
+    }
+    if (name == "--speed") {
+      if (value == "1") {
+        line.replaySpeed = 1;
+      } else if (value == "2") {
+        line.replaySpeed = 2;
+      } else if (value == "4") {
+        line.replaySpeed = 4;
+      } else if (value == "max") {
+        line.replaySpeed = 0;
+      } else {
+        line.error = "unknown speed for --speed: '" + value + "' (2, 4 or max)";
+      }
+    } else if (value.empty()) {
+      line.error = "option " + name + " needs a file";
+    } else {
+      (name == "--record" ? line.recordPath : line.replayPath) = value;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Options that cannot go together, once all are read.
+void CheckReplayOptions(CommandLine& line) {
+  if (!line.error.empty()) return;
+  if (!line.replayPath.empty() && !line.recordPath.empty()) {
+    line.error = "--record and --replay cannot be used together";
+  } else if (!line.replayPath.empty() && line.computer != ComputerRiders::None) {
+    line.error = "--computer cannot be used with --replay: the replay has the computer's keys";
+  } else if (line.replayPath.empty() && line.replaySpeed != 1) {
+    line.error = "--speed needs --replay";
+  }
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -92,13 +145,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
       line.error = ParseJoin(args[i + 1], args[i + 2], line);
       i += 2;
+    } else if (ParseReplayOption(args, i, line)) {
+      // --record, --replay, --speed
     } else {
       line.error = "unknown argument: '" + arg + "'";
       line.unknownArgument = true;
     }
   }
+  CheckReplayOptions(line);
   if (!line.error.empty()) return line;
-  if (line.net != NetRole::None) {
+  if (line.net != NetRole::None && !line.replayPath.empty()) {
+    line.error = "--replay plays a match alone: it cannot go with --host or --join";
+  } else if (line.net != NetRole::None) {
     // Over the network each machine steers its own rider only.
     const ComputerRiders own = line.net == NetRole::Host ? ComputerRiders::Red : ComputerRiders::Green;
     if (line.computer != ComputerRiders::None && line.computer != own) {
@@ -110,8 +168,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "Usage: zelbarrovantine [--computer red|green|both] [--help] [--version]\n"
-         "       zelbarrovantine --host [PORT] | --join ADDRESS[:PORT] CODE [--computer red|green]\n"
+  return "Usage: zelbarrovantine [--computer red|green|both] [--record FILE]\n"
+         "                       [--replay FILE [--speed 2|4|max]] [--help] [--version]\n"
+         "       zelbarrovantine --host [PORT] | --join ADDRESS[:PORT] CODE\n"
+         "                       [--computer red|green] [--record FILE]\n"
          "\n"
          "A two-player arcade game for one keyboard. Red and Green ride across an arena,\n"
          "each leaving a wall behind. Crash into a white edge and lose 100 cash; catch\n"
@@ -121,10 +181,14 @@ std::string UsageText() {
          "\n"
          "Options:\n"
          "  --computer red|green|both  the computer steers that rider, or both\n"
-         "  --host [PORT]              play with someone on another machine: wait for them\n"
-         "                             on UDP port PORT (47474), riding Red; prints the\n"
-         "                             command that joins, with its join code\n"
+         "  --host [PORT]              play with someone on another machine: wait for\n"
+         "                             them on UDP port PORT (47474), riding Red; prints\n"
+         "                             the command that joins, with its join code\n"
          "  --join ADDRESS[:PORT] CODE join the match hosted at ADDRESS, riding Green\n"
+         "  --record FILE              write the match to FILE as a replay as it goes\n"
+         "  --replay FILE              play the replay in FILE back; keys do not steer,\n"
+         "                             Alt+Q or Ctrl+Break ends it\n"
+         "  --speed 2|4|max            play the replay that many times faster, or at once\n"
          "  -h, --help                 print this help and exit\n"
          "  --version                  print the version and exit\n"
          "\n"
@@ -132,8 +196,8 @@ std::string UsageText() {
          "  W, A, D, X                 Green: up (away), left, right, down (towards you)\n"
          "  arrow keys                 Red: up (away), left, right, down (towards you);\n"
          "                             also the keypad's 8, 4, 6, 2 with Num Lock off\n"
-         "                             (over the network either set, or a controller, steers\n"
-         "                             this machine's rider)\n"
+         "                             (over the network either set, or a controller,\n"
+         "                             steers this machine's rider)\n"
          "  any key                    ends the title screen and each crash or bag panel\n"
          "  Alt+Q                      end the match\n"
          "  Ctrl+Break (Ctrl+Pause)    interrupt the game; Ctrl+C in the terminal too\n"
@@ -142,10 +206,13 @@ std::string UsageText() {
          "Exit codes:\n"
          "  0    the match is over, or it was ended with Alt+Q or by closing the window\n"
          "  1    the window could not be opened\n"
-         "  2    the command line was wrong\n"
-         "  3    no network match: the host could not be reached, refused, or runs another version\n"
-         "  4    the network match was cut: the other machine fell silent for 10 s, or its player left\n"
-         "  5    the two machines' games differed at a round's end (a fault: please report it)\n"
+         "  2    the command line was wrong, or a replay could not be read or written\n"
+         "  3    a replay did not play back as it was recorded\n"
+         "  4    no network match: the host was not reached, refused, or runs another\n"
+         "       version\n"
+         "  5    the network match was cut: the other machine was silent for 10 s, or\n"
+         "       its player left\n"
+         "  6    the two machines' games differed at a round's end (please report it)\n"
          "  255  the game was interrupted (Ctrl+Break)\n";
 }
 

@@ -23,7 +23,7 @@ std::string MakeJoinCode() {
 }
 
 int PlayNetworkMatch(const NetOptions& options, Host& inner, const std::function<void(const std::string&)>& caption,
-                     const std::function<int(Host&)>& run, const std::function<void(NetHost&, int)>& after) {
+                     const std::function<int(NetSession&)>& run, const std::function<void(NetSession&, int)>& after) {
   const std::string name = options.programName;
   NetLines lines;
   lines.status = [&](const std::string& text) {
@@ -75,10 +75,10 @@ int PlayNetworkMatch(const NetOptions& options, Host& inner, const std::function
     }
     lines.status("playing with " + target);
   }
-  NetHost host(inner, *transport, setup, lines);
-  const int code = run(host);
-  host.Finish(code);
-  if (after) after(host, code);
+  NetSession session(inner, *transport, setup, lines);
+  const int code = run(session);
+  session.Finish(code);
+  if (after) after(session, code);
   return code;
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "net/NetHost.h"
+#include "net/NetSession.h"
 #include "platform/Host.h"
 
 namespace zb::net {
@@ -23,11 +23,12 @@ struct NetOptions {
 // A fresh join code: 6 characters of the join alphabet, from the system's random source.
 std::string MakeJoinCode();
 
-// Plays one match: `run` plays the game on the host it is given and returns its exit code;
+// Plays one match on `host`: `run` makes the machine, calls the session's Attach on its console,
+// plays the game, calls Detach while the machine is still alive, and returns the exit code.
 // `caption` shows a status in the window's title (may be empty). `after`, if set, sees the
-// network host once the game has ended. Returns the exit code.
-int PlayNetworkMatch(const NetOptions& options, Host& inner, const std::function<void(const std::string&)>& caption,
-                     const std::function<int(Host&)>& run,
-                     const std::function<void(NetHost&, int)>& after = {});
+// session once the game has ended. Returns the exit code.
+int PlayNetworkMatch(const NetOptions& options, Host& host, const std::function<void(const std::string&)>& caption,
+                     const std::function<int(NetSession&)>& run,
+                     const std::function<void(NetSession&, int)>& after = {});
 
 }  // namespace zb::net

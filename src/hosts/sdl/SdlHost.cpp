@@ -101,6 +101,7 @@ struct SdlHost::Parts {
   std::int64_t readyLateMicros = kFirstAimEarlyMicros;  // how late a pause is usually ready
   const std::vector<std::uint8_t>* iconImage = nullptr;  // where the icon's picture will be
   bool iconSet = false;
+  std::string caption;  // empty: the game's name
 #ifdef ZB_POSIX
   struct sigaction oldInterrupt {};
   struct sigaction oldTerminate {};
@@ -146,6 +147,7 @@ bool SdlHost::OpenScreen() {
   if (parts_->window.IsOpen()) return true;
   if (!parts_->window.Open()) return false;
   parts_->iconSet = false;
+  if (!parts_->caption.empty()) SetCaption(parts_->caption);
   parts_->lastShown = NowMicros();
   ReceivePressReports();
   // Without a sound device the game plays on in silence.
@@ -161,13 +163,18 @@ void SdlHost::CloseScreen() {
   parts_->keys.ReleaseAll();
 }
 
+void SdlHost::SetCaption(const std::string& caption) {
+  parts_->caption = caption;
+  if (SDL_Window* window = SDL_GetWindowFromID(WindowId()); window != nullptr) {
+    SDL_SetWindowTitle(window, caption.c_str());
+  }
+}
+
 bool SdlHost::ScreenOpen() const { return parts_->window.IsOpen(); }
 bool SdlHost::Fullscreen() const { return parts_->window.Fullscreen(); }
 std::uint32_t SdlHost::WindowId() const { return parts_->window.WindowId(); }
 
 std::int64_t SdlHost::NowMicros() { return MonotonicMicros(); }
-
-void SdlHost::SetCaptionNote(const std::string& note) { parts_->window.SetTitleNote(note); }
 
 void SdlHost::ShowFrame() {
   if (surface_ == nullptr || !parts_->window.IsOpen()) return;

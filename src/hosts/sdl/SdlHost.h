@@ -56,8 +56,8 @@ class SdlHost : public Host {
   // the screen shows at the first frame shown after it holds one. `image` must outlive the host.
   void UseIconFrom(const std::vector<std::uint8_t>& image);
   bool IconSet() const;
-  // A note after the game's name in the window's title (network play's status); empty for none.
-  void SetCaptionNote(const std::string& note);
+  // The window's caption instead of the game's name (a replay says so), now and when it opens.
+  void SetCaption(const std::string& caption);
 
   // For tests and probes.
   bool ScreenOpen() const;

@@ -84,7 +84,6 @@ bool SdlWindow::Open() {
     return false;
   }
   windowId_ = SDL_GetWindowID(window_);
-  if (!titleNote_.empty()) SetTitleNote(titleNote_);
   x11_.Attach(window_);
   SDL_SetWindowMinimumSize(window_, std::min(kWidth / 4, size.width), std::min(kHeight / 4, size.height));
   SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 0, 0, 0));
@@ -229,13 +228,6 @@ void SdlWindow::ToggleFullscreen() {
   fullscreen_ = wanted;
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
   if (!AttachWindowSurface()) target_ = nullptr;
-}
-
-void SdlWindow::SetTitleNote(const std::string& note) {
-  titleNote_ = note;
-  if (window_ == nullptr) return;
-  const std::string title = note.empty() ? std::string(kTitle) : std::string(kTitle) + " - " + note;
-  SDL_SetWindowTitle(window_, title.c_str());
 }
 
 }  // namespace zb

@@ -19,7 +19,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "hosts/sdl/SdlX11.h"
@@ -66,9 +65,6 @@ class SdlWindow {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void ToggleFullscreen();
   bool Fullscreen() const { return fullscreen_; }
-  // The window's title becomes "Zelbarrovantine - note", or the name alone for an empty note;
-  // kept for a window opened later.
-  void SetTitleNote(const std::string& note);
   const Viewport& View() const { return view_; }
 
  private:
@@ -89,7 +85,6 @@ class SdlWindow {
   std::array<std::uint32_t, 16> colours_{};  // index -> window pixel value
   bool fullRedraw_ = true;
   bool fullscreen_ = false;
-  std::string titleNote_;
 };
 
 }  // namespace zb

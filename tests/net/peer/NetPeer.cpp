@@ -4,8 +4,9 @@
 // of rounds is over. At the end it prints what both sides must agree on (frames, the digest of
 // every key with its frame, each round's checksum) and, if asked, the figures of the match.
 //
-//   zb_net_peer --host PORT --code CODE [--rounds N] [--paced] [--stats FILE] [--version V]
-//   zb_net_peer --join ADDRESS:PORT CODE [--paced] [--stats FILE] [--version V]
+//   zb_net_peer --host PORT --code CODE [--rounds N] [--paced] [--stats FILE] [--record FILE]
+//   zb_net_peer --join ADDRESS:PORT CODE [--paced] [--stats FILE] [--record FILE]
+// and --version V to play as another version.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "platform/Console.h"
 #include "platform/Machine.h"
 #include "players/ComputerPlayers.h"
+#include "replay/ReplaySession.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ double Percentile(std::vector<float> values, double p) {
 
 int Usage() {
   std::fprintf(stderr, "usage: zb_net_peer --host PORT --code CODE [--rounds N] | --join ADDRESS:PORT CODE; "
-                       "[--paced] [--stats FILE] [--version V] [--seed N]\n");
+                       "[--paced] [--stats FILE] [--record FILE] [--version V] [--seed N]\n");
   return 2;
 }
 
@@ -95,7 +97,7 @@ int main(int argc, char** argv) {
   options.gameVersion = "test";
   int rounds = 3;
   bool paced = false;
-  std::string statsFile;
+  std::string statsFile, recordFile;
   std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::vector<std::string> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -118,6 +120,8 @@ int main(int argc, char** argv) {
       rounds = std::atoi(next().c_str());
     } else if (a == "--paced") {
       paced = true;
+    } else if (a == "--record") {
+      recordFile = next();
     } else if (a == "--stats") {
       statsFile = next();
     } else if (a == "--version") {
@@ -140,12 +144,23 @@ int main(int argc, char** argv) {
   zb::GameState state{};
   const int code = zb::net::PlayNetworkMatch(
       options, inner, {},
-      [&](zb::Host& host) {
-        if (!statsFile.empty()) static_cast<zb::net::NetHost&>(host).KeepStats();
-        zb::Machine machine(host);
-        return zb::RunGame(state);
+      [&](zb::net::NetSession& session) {
+        if (!statsFile.empty()) session.KeepStats();
+        zb::Machine machine(inner);
+        session.Attach(machine.console, machine.surface);
+        const auto run = [&state] { return zb::RunGame(state); };
+        int exitCode = 0;
+        if (recordFile.empty()) {
+          exitCode = run();
+        } else {
+          zb::replay::InputLog header;
+          header.gameVersion = options.gameVersion;
+          exitCode = zb::replay::RecordRun(machine, recordFile, header, run, "zb_net_peer");
+        }
+        session.Detach();
+        return exitCode;
       },
-      [&](zb::net::NetHost& host, int exitCode) {
+      [&](zb::net::NetSession& host, int exitCode) {
         std::printf("result code %d frames %u digest %016llx rounds", exitCode, host.FramesPlayed(),
                     static_cast<unsigned long long>(host.LogDigest()));
         for (const std::uint32_t sum : host.RoundChecksums()) std::printf(" %08x", sum);

@@ -1,6 +1,6 @@
-// Network play around the real host: the host's wait for its player, each frame's exchange, the
-// round ends, and every way a match over the network ends.
-#include "net/NetHost.h"
+// Network play on the console's hooks: the host's wait for its player, each frame's exchange,
+// the round ends, and every way a match over the network ends.
+#include "net/NetSession.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,11 +9,12 @@
 #include "net/Messages.h"
 #include "net/RiderKeys.h"
 #include "platform/Surface.h"
+#include "replay/InputLog.h"
+#include "replay/Recorder.h"
 
 namespace zb::net {
 namespace {
 
-constexpr std::int64_t kLookMicros = 15000;  // a wait's looks are paced like ticks
 constexpr int kHandshakePings = 8;
 constexpr std::int64_t kPingEveryMillis = 20;
 constexpr std::int64_t kPongPatienceMillis = 3000;
@@ -31,116 +32,77 @@ std::string VersionText(const std::string& version, int protocol) {
 
 }  // namespace
 
-std::uint32_t SurfaceChecksum(const Surface& surface) {
-  std::uint32_t h = 2166136261u;
-  auto add = [&h](std::uint8_t b) { h = (h ^ b) * 16777619u; };
-  const std::uint8_t* pixels = surface.Pixels();
-  for (int i = 0; i < Surface::kWidth * Surface::kHeight; ++i) add(pixels[i]);
-  for (int i = 0; i < Surface::kPaletteSize; ++i) add(static_cast<std::uint8_t>(surface.PaletteEntry(i)));
-  for (int i = 0; i < Surface::kDacSize; ++i) {
-    const Rgb6 c = surface.DacRegister(i);
-    add(c.r);
-    add(c.g);
-    add(c.b);
-  }
-  return h;
-}
-
-NetHost::NetHost(Host& inner, Transport& transport, NetSetup setup, NetLines lines)
-    : inner_(inner),
-      transport_(transport),
-      setup_(std::move(setup)),
-      lines_(std::move(lines)),
-      held_(inner),
+NetSession::NetSession(Host& host, Transport& transport, NetSetup setup, NetLines lines)
+    : host_(host), transport_(transport), setup_(std::move(setup)), lines_(std::move(lines)),
       engine_(setup_.seat, setup_.delay) {
   started_ = setup_.seat == Seat::Green;  // the joiner starts its game with its host found
   lastHeardMillis_ = RealMillis();
   stats_.delayChosen = stats_.delayLast = engine_.Delay();
 }
 
-std::int64_t NetHost::RealMillis() const {
+std::int64_t NetSession::RealMillis() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-void NetHost::Bind() {
-  if (bound_) return;
-  bound_ = true;
-  // The real host shows the game's surface but gathers its keys into a console of our own.
-  inner_.Attach(*surface_, held_);
+void NetSession::Attach(Console& console, const Surface& screen) {
+  console_ = &console;
+  screen_ = &screen;
+  console.SetGate(this);
+  console.SetFeed(this);
 }
 
-template <typename Call>
-void NetHost::Inner(Call call) {
+void NetSession::Detach() {
+  if (console_ == nullptr) return;
+  // A run that ended inside a host call ended from outside the game: a closed window, a signal,
+  // or this session's own end.
+  if (console_->InsideStep()) left_ = true;
+  console_->SetGate(nullptr);
+  console_->SetFeed(nullptr);
+  console_ = nullptr;
+}
+
+bool NetSession::AdmitKey(KeyPress key) {
+  if (const std::optional<KeyPress> own = OwnRiderKey(setup_.seat, key)) engine_.AddLocalKey(*own);
+  return false;  // it enters at the frame it is sent for, on both machines
+}
+
+bool NetSession::AdmitBreak() {
+  engine_.AddLocalBreak();
+  return false;
+}
+
+void NetSession::KeepAlive() {
   try {
-    call();
+    host_.Poll();
   } catch (const ProgramExit&) {
-    left_ = true;  // the window closed or a signal came: the person leaves
+    left_ = true;
     throw;
   }
 }
 
-void NetHost::DrainLocal() {
-  KeyPress key{};
-  while (held_.TakeGathered(key)) {
-    if (const std::optional<KeyPress> own = OwnRiderKey(setup_.seat, key)) engine_.AddLocalKey(*own);
+void NetSession::FeedStep(std::uint64_t, StepKind kind, Console& console) {
+  if (kind == StepKind::Poll) {
+    Service(0);
+    return;
   }
-  if (held_.TakeGatheredBreak()) engine_.AddLocalBreak();
-}
-
-bool NetHost::OpenScreen() {
-  Bind();
-  return inner_.OpenScreen();
-}
-
-void NetHost::CloseScreen() {
-  Bind();
-  inner_.CloseScreen();
-}
-
-void NetHost::Poll() {
-  Bind();
-  Inner([this] { inner_.Poll(); });
-  DrainLocal();
-  Service(0);
-}
-
-void NetHost::SleepUntil(std::int64_t deadline) {
-  Bind();
   if (!started_) AwaitPlayer();
-  const double start = static_cast<double>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count()) / 1000.0;
-  if (keepStats_ && lastTickMillisExact_ >= 0) {
-    stats_.tickPeriodsMillis.push_back(static_cast<float>(start - lastTickMillisExact_));
+  if (kind == StepKind::Pause && keepStats_) {
+    const double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (lastTickMillisExact_ >= 0) stats_.tickPeriodsMillis.push_back(static_cast<float>(now - lastTickMillisExact_));
+    lastTickMillisExact_ = now;
   }
-  lastTickMillisExact_ = start;
-  Inner([&] { inner_.SleepUntil(deadline); });
-  PlayFrame(true);
+  PlayFrame(kind == StepKind::Pause, console);
 }
 
-void NetHost::WaitForInput(std::int64_t) {
-  Bind();
-  if (!started_) AwaitPlayer();
-  const std::int64_t due = lastLookMicros_ + kLookMicros;
-  Inner([&] {
-    for (std::int64_t now = inner_.NowMicros(); now < due; now = inner_.NowMicros()) {
-      inner_.WaitForInput(due - now);
-      DrainLocal();
-      Service(0);
-    }
-  });
-  lastLookMicros_ = inner_.NowMicros();
-  PlayFrame(false);
-}
-
-void NetHost::PlayFrame(bool tick) {
-  DrainLocal();
+void NetSession::PlayFrame(bool tick, Console& console) {
   if (frame_ == 0) {
     stats_.atStart = transport_.Counts();
     stats_.startMillis = RealMillis();
   }
-  if (tick && !lastWasTick_ && roundsEnded_ > 0) {
+  const bool roundStart = tick && !tickSinceWait_ && roundsEnded_ > 0;
+  const bool roundEnd = replay::IsRoundEnd(tick ? StepKind::Pause : StepKind::Wait, tickSinceWait_);
+  if (roundStart) {
     // A round starts: both sides take the delay the host chose at the last round's end.
     const std::uint32_t last = roundsEnded_ - 1;
     if (setup_.seat == Seat::Green) AwaitPeerRoundEnd(last);
@@ -150,9 +112,9 @@ void NetHost::PlayFrame(bool tick) {
     if (hosts && hosts->nextDelay > 0) engine_.SetDelay(hosts->nextDelay);
     stats_.delayLast = engine_.Delay();
   }
-  if (!tick && lastWasTick_) {
+  if (roundEnd) {
     // A round's end: the first wait after a tick, its panel on the surface.
-    const std::uint32_t sum = SurfaceChecksum(*surface_);
+    const std::uint32_t sum = replay::ScreenChecksum(*screen_);
     nextDelay_ = 0;
     if (setup_.seat == Seat::Red) {
       const std::optional<double> rtt = engine_.RecentRtt();
@@ -162,7 +124,6 @@ void NetHost::PlayFrame(bool tick) {
     roundChecksums_.push_back(sum);
     ++roundsEnded_;
   }
-  lastWasTick_ = tick;
   engine_.Schedule(frame_);
   SendFrames(false);
   const double waited = AwaitFrame();
@@ -171,7 +132,7 @@ void NetHost::PlayFrame(bool tick) {
     const FrameInput& input = engine_.InputOf(seat, frame_);
     for (int k = 0; k < input.count; ++k) {
       const KeyPress key = input.keys[static_cast<std::size_t>(k)];
-      if (console_->PushKey(key)) {
+      if (console.FeedKey(key)) {
         for (const std::uint8_t b : {static_cast<std::uint8_t>(frame_), static_cast<std::uint8_t>(frame_ >> 8),
                                      static_cast<std::uint8_t>(frame_ >> 16), key.character, key.scanCode}) {
           digest_ = Fnv(digest_, b);
@@ -179,7 +140,7 @@ void NetHost::PlayFrame(bool tick) {
       }
     }
     if (input.breakPressed) {
-      console_->PushBreak();
+      console.FeedBreak();
       digest_ = Fnv(Fnv(digest_, 0xFF), static_cast<std::uint8_t>(frame_));
     }
   }
@@ -188,7 +149,7 @@ void NetHost::PlayFrame(bool tick) {
   CheckAgreement();
 }
 
-void NetHost::NoteWaiting(std::int64_t since, bool& announced) {
+void NetSession::NoteWaiting(std::int64_t since, bool& announced) {
   const std::int64_t now = RealMillis();
   if (!announced && now - since >= kWaitingNoticeMillis) {
     announced = true;
@@ -199,11 +160,10 @@ void NetHost::NoteWaiting(std::int64_t since, bool& announced) {
   }
   if (peerGone_ || (peerEnded_ && peerLeft_)) EndWithError(kExitConnectionLost, "the other player left the match");
   if (now - lastSentMillis_ >= kResendMillis) SendFrames(false);
-  Inner([this] { inner_.Poll(); });
-  DrainLocal();
+  KeepAlive();
 }
 
-double NetHost::AwaitFrame() {
+double NetSession::AwaitFrame() {
   if (engine_.Ready(frame_)) return 0;
   const auto start = std::chrono::steady_clock::now();
   const std::int64_t since = RealMillis();
@@ -220,7 +180,7 @@ double NetHost::AwaitFrame() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void NetHost::AwaitPeerRoundEnd(std::uint32_t round) {
+void NetSession::AwaitPeerRoundEnd(std::uint32_t round) {
   const std::int64_t since = RealMillis();
   bool announced = false;
   while (!engine_.PeerRoundEnd(round)) {
@@ -230,7 +190,7 @@ void NetHost::AwaitPeerRoundEnd(std::uint32_t round) {
   if (announced) lines_.status("playing with " + setup_.peerAddress);
 }
 
-void NetHost::CheckAgreement() {
+void NetSession::CheckAgreement() {
   while (roundsChecked_ < roundsEnded_) {
     const Lockstep::Agreement a = engine_.RoundAgreement(roundsChecked_);
     if (a == Lockstep::Agreement::Pending) return;
@@ -247,18 +207,18 @@ void NetHost::CheckAgreement() {
   }
 }
 
-void NetHost::EndWithError(int code, const std::string& text) {
+void NetSession::EndWithError(int code, const std::string& text) {
   errored_ = true;
   lines_.error(text);
   throw ProgramExit{code};
 }
 
-void NetHost::SendMessage(PeerId peer, const Message& message, bool reliable) {
+void NetSession::SendMessage(PeerId peer, const Message& message, bool reliable) {
   Encode(message, buffer_);
   transport_.Send(peer, buffer_, reliable);
 }
 
-void NetHost::SendFrames(bool withClock) {
+void NetSession::SendFrames(bool withClock) {
   if (setup_.peer < 0) return;
   const std::int64_t now = RealMillis();
   Message m;
@@ -270,7 +230,7 @@ void NetHost::SendFrames(bool withClock) {
   lastSentMillis_ = now;
 }
 
-void NetHost::RefuseStranger(PeerId peer, const std::string& address, RefusalReason reason,
+void NetSession::RefuseStranger(PeerId peer, const std::string& address, RefusalReason reason,
                              const std::string& why) {
   Message m;
   m.kind = MessageKind::Refusal;
@@ -284,7 +244,7 @@ void NetHost::RefuseStranger(PeerId peer, const std::string& address, RefusalRea
                    strangers_.end());
 }
 
-void NetHost::HandleHello(const TransportEvent& event, const Hello& hello) {
+void NetSession::HandleHello(const TransportEvent& event, const Hello& hello) {
   if (started_ || candidate_ >= 0) {
     RefuseStranger(event.peer, event.address, RefusalReason::Full, "a player has already joined");
     return;
@@ -314,7 +274,7 @@ void NetHost::HandleHello(const TransportEvent& event, const Hello& hello) {
                    strangers_.end());
 }
 
-void NetHost::HandleMessage(const TransportEvent& event) {
+void NetSession::HandleMessage(const TransportEvent& event) {
   const std::optional<Message> m = Decode(event.data);
   if (!m) return;
   if (event.peer != setup_.peer) {
@@ -337,7 +297,7 @@ void NetHost::HandleMessage(const TransportEvent& event) {
   }
 }
 
-bool NetHost::ServiceOne(int waitMillis) {
+bool NetSession::ServiceOne(int waitMillis) {
   if (!transport_.Next(event_, waitMillis)) return false;
   switch (event_.kind) {
     case TransportEvent::Kind::Connected:
@@ -364,20 +324,19 @@ bool NetHost::ServiceOne(int waitMillis) {
   return true;
 }
 
-void NetHost::Service(int waitMillis) {
+void NetSession::Service(int waitMillis) {
   // Bounded work whatever arrives: a flood waits for the next call instead of holding a tick.
   if (!ServiceOne(waitMillis)) return;
   for (int n = 1; n < kEventsPerService && ServiceOne(0); ++n) {
   }
 }
 
-void NetHost::AwaitPlayer() {
+void NetSession::AwaitPlayer() {
   lines_.status("waiting for a player to join");
   std::int64_t lastPing = 0;
   while (!started_) {
-    Inner([this] { inner_.Poll(); });
+    KeepAlive();
     // Keys pressed before the match belong to no frame.
-    DrainLocal();
     engine_.ClearPending();
     Service(5);
     const std::int64_t now = RealMillis();
@@ -424,7 +383,7 @@ void NetHost::AwaitPlayer() {
   }
 }
 
-void NetHost::Finish(int code) {
+void NetSession::Finish(int code) {
   stats_.atEnd = transport_.Counts();
   stats_.endMillis = RealMillis();
   if (setup_.peer < 0) return;

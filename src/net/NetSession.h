@@ -1,15 +1,13 @@
-// Network play as a host around the machine's own host: the game runs on this one, and this one
-// runs the real host (window or headless) with a console of its own, so every key the real host
-// collects (keyboard, controllers, the computer rider) is held back here instead of reaching the
-// game. Those keys are sent ahead through the lockstep, and both sides' keys enter the game's
-// queue together at the agreed frame, Red's machine's first: the host rides Red.
+// Network play on the console's hooks: as the gate, it holds back every key this machine's host
+// presses (keyboard, controllers, the computer rider) and sends it ahead through the lockstep; as
+// the feed, it pushes both sides' keys into the queue at the agreed frame, Red's machine's first
+// (the host rides Red), and gives the match's seed.
 //
-// Frames are the blocking steps of the game: each tick's pause (SleepUntil) and each look of a
-// wait for a key (WaitForInput); keys enter only there, never at Poll, so both games, and a
-// record of either, see every key at the same step. A wait's looks are paced at the tick's 15 ms,
-// so the two games look the same number of times. A round's end (the first wait after a tick)
-// carries the surface's checksum to the other side; a new input delay, chosen by the host from
-// the round trip, takes effect only at a round's start, the first tick after a wait.
+// Frames are the blocking steps of the game: each tick's pause and each look of a wait for a key;
+// keys enter only there, never at a Poll step, so both games, and a record of either, see every
+// key at the same step. A round's end (the first wait after a tick) carries the surface's
+// checksum to the other side; a new input delay, chosen by the host from the round trip, takes
+// effect only at a round's start, the first tick after a wait.
 //
 // Supports: the host's wait for its player at its first blocking step (the title on the screen),
 // refusing a wrong code, a different version and a third machine with a line on this terminal;
@@ -29,13 +27,14 @@
 #include "net/Transport.h"
 #include "platform/Console.h"
 #include "platform/Host.h"
+#include "platform/InputHooks.h"
 
 namespace zb::net {
 
-// Exit codes of network play, beside the game's own.
-constexpr int kExitNoMatch = 3;          // no match: unreachable, refused, another version
-constexpr int kExitConnectionLost = 4;   // the other side fell silent for 10 s, or left
-constexpr int kExitDisagreement = 5;     // the two games' surfaces differed at a round's end
+// Exit codes of network play, beside the game's own (3 is a replay's).
+constexpr int kExitNoMatch = 4;          // no match: unreachable, refused, another version
+constexpr int kExitConnectionLost = 5;   // the other side fell silent for 10 s, or left
+constexpr int kExitDisagreement = 6;     // the two games' surfaces differed at a round's end
 
 constexpr std::int64_t kWaitingNoticeMillis = 500;
 constexpr std::int64_t kSilenceLimitMillis = 10000;
@@ -69,29 +68,28 @@ struct NetStats {
   std::int64_t startMillis = 0, endMillis = 0;
 };
 
-// The checksum of what the surface shows: FNV-1a over the indices, the palette and the DAC.
-std::uint32_t SurfaceChecksum(const Surface& surface);
-
-class NetHost final : public Host {
+class NetSession final : public KeyGate, public KeyFeed {
  public:
-  NetHost(Host& inner, Transport& transport, NetSetup setup, NetLines lines);
+  // `host` is the machine's host: the session keeps its window alive while it waits.
+  NetSession(Host& host, Transport& transport, NetSetup setup, NetLines lines);
 
-  bool OpenScreen() override;
-  void CloseScreen() override;
-  void Poll() override;
-  std::int64_t NowMicros() override { return inner_.NowMicros(); }
-  void SleepUntil(std::int64_t deadline) override;
-  void WaitForInput(std::int64_t maxMicros) override;
-  void SetTone(int hz) override { inner_.SetTone(hz); }
-  void ClearTextScreen() override { inner_.ClearTextScreen(); }
-  std::uint64_t TimeOfDaySeed() override { return setup_.seed; }
+  // Becomes the gate and the feed of `console`, whose surface `screen` is checked at round ends.
+  void Attach(Console& console, const Surface& screen);
+  // The run on the attached console has ended (it is still alive): whether the person left (the
+  // window closed, a signal: the run ended inside a host call) or the game ended by itself.
+  void Detach();
 
-  // After the run, with its exit code: tells the other side this game has ended (`left` when
-  // the person left rather than the game ending) and keeps answering it for a moment, until it
-  // holds every frame this side played.
+  bool AdmitKey(KeyPress key) override;
+  bool AdmitBreak() override;
+  void FeedStep(std::uint64_t step, StepKind kind, Console& console) override;
+  bool FeedSeed(std::uint64_t& seed) override {
+    seed = setup_.seed;
+    return true;
+  }
+
+  // After the run, with its exit code: tells the other side this game has ended and keeps
+  // answering it for a moment, until it holds every frame this side played.
   void Finish(int code);
-  // The run ended by the person leaving (the window closed, a signal), not by the game.
-  bool PersonLeft() const { return left_; }
 
   // Every key that entered the game with its frame, as a digest: equal on both sides.
   std::uint64_t LogDigest() const { return digest_; }
@@ -106,11 +104,9 @@ class NetHost final : public Host {
   const std::string& PeerAddress() const { return setup_.peerAddress; }
 
  private:
-  void Bind();
   std::int64_t RealMillis() const;
-  template <typename Call>
-  void Inner(Call call);
-  void DrainLocal();
+  // Lets the host collect input and show the frame while the session waits.
+  void KeepAlive();
   void AwaitPlayer();
   bool ServiceOne(int waitMillis);
   void Service(int waitMillis);
@@ -121,7 +117,7 @@ class NetHost final : public Host {
   void SendMessage(PeerId peer, const Message& message, bool reliable);
   // Plays the blocking step just taken as the next frame: schedules this side's keys, waits for
   // the other side's, and pushes both into the game's queue.
-  void PlayFrame(bool tick);
+  void PlayFrame(bool tick, Console& console);
   // Returns the milliseconds waited.
   double AwaitFrame();
   void AwaitPeerRoundEnd(std::uint32_t round);
@@ -129,13 +125,13 @@ class NetHost final : public Host {
   void EndWithError(int code, const std::string& text);
   void NoteWaiting(std::int64_t since, bool& announced);
 
-  Host& inner_;
+  Host& host_;
   Transport& transport_;
   NetSetup setup_;
   NetLines lines_;
-  Console held_;  // the real host's keys land here, never in the game's queue
+  Console* console_ = nullptr;
+  const Surface* screen_ = nullptr;
   Lockstep engine_;
-  bool bound_ = false;
   bool started_ = false;  // the host has its player
   bool left_ = false;
   bool errored_ = false;
@@ -157,13 +153,11 @@ class NetHost final : public Host {
   std::uint32_t peerFinalFrames_ = 0;
   bool peerGone_ = false;
   std::uint32_t frame_ = 0;  // the next frame to play
-  bool lastWasTick_ = false;
+  bool tickSinceWait_ = false;
   std::uint32_t roundsEnded_ = 0;
   std::uint32_t roundsChecked_ = 0;
   std::int64_t lastHeardMillis_ = 0;
   std::int64_t lastSentMillis_ = 0;
-  std::int64_t lastLookMicros_ = 0;
-  std::int64_t lastTickMillis_ = -1;
   double lastTickMillisExact_ = -1;
   int sends_ = 0;
   std::uint64_t digest_ = 1469598103934665603ull;
