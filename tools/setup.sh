@@ -37,7 +37,7 @@ zb_need_packages() {
 }
 
 # What building and playing need.
-ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data)
+ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data libenet-dev)
 # What making the Debian package needs besides (dpkg-shlibdeps, and file, which CPack uses to
 # find the binaries whose libraries it asks about).
 ZB_PACKAGE_PACKAGES=(dpkg-dev file)
@@ -45,7 +45,9 @@ ZB_PACKAGE_PACKAGES=(dpkg-dev file)
 # the package.
 ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils xauth openbox python3
                   clang clang-tidy libclang-rt-dev "${ZB_PACKAGE_PACKAGES[@]}" desktop-file-utils
-                  appstream man-db lintian)
+                  appstream man-db lintian
+                  # the network tests: namespaces, delay and jitter, loss
+                  iproute2 vde2 vde-wirefilter nftables)
 
 # What building and serving the web version needs besides the above (./play web).
 ZB_WEB_PACKAGES=(emscripten cmake ninja-build hershey-fonts-data python3)
