@@ -96,9 +96,17 @@ _ENetPeer* EnetTransport::PeerOf(PeerId id) const {
 
 bool EnetTransport::Next(TransportEvent& out, int waitMillis) {
   ENetEvent event{};
+  // ENet reads at most 256 datagrams a call: a few calls read a flood of stray datagrams away
+  // before it crowds out the other player's in the socket's buffer, and still bound the work.
+  int emptyCalls = 0;
   for (;;) {
     const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(std::max(0, waitMillis)));
-    if (got <= 0) return false;
+    if (got < 0) return false;
+    if (got == 0) {
+      if (++emptyCalls >= kReadRounds) return false;
+      waitMillis = 0;
+      continue;
+    }
     const PeerId id = static_cast<PeerId>(event.peer - host_->peers);
     out.peer = id;
     out.address = AddressText(event.peer->address);

@@ -40,6 +40,8 @@ class EnetTransport final : public Transport {
   static constexpr int kPeers = 4;
   // What one peer may hold in waiting (ENet's reassembly and queues), in bytes.
   static constexpr std::size_t kMaxWaitingBytes = 16 * 1024;
+  // Reads of the socket in one Next call that finds no event.
+  static constexpr int kReadRounds = 4;
 
  private:
   explicit EnetTransport(_ENetHost* host) : host_(host) {}

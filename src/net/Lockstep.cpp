@@ -132,9 +132,7 @@ void Lockstep::AddRttSample(double millis) {
 
 std::optional<double> Lockstep::RecentRtt() const {
   if (rttCount_ == 0) return std::nullopt;
-  std::array<double, kRttSamples> sorted = rtt_;
-  std::sort(sorted.begin(), sorted.begin() + rttCount_);
-  return sorted[static_cast<std::size_t>((rttCount_ - 1) * 9 / 10)];
+  return *std::max_element(rtt_.begin(), rtt_.begin() + rttCount_);
 }
 
 }  // namespace zb::net

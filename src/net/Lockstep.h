@@ -76,7 +76,7 @@ class Lockstep {
   bool Receive(const Frames& in, std::int64_t nowMillis);
   // A round trip measured in the handshake, before play.
   void AddRttSample(double millis);
-  // The 90th percentile of the recent round trips, or nothing before the first.
+  // The longest of the recent round trips, or nothing before the first.
   std::optional<double> RecentRtt() const;
   std::uint32_t UnackedLocalFrames() const { return localEnd_ - peerAck_; }
   // This side's frames below this the other side holds.

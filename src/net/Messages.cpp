@@ -9,8 +9,13 @@ namespace {
 
 constexpr std::uint8_t kMagic = 0xB7;
 constexpr std::uint8_t kHasRounds = 1, kHasClock = 2;
+// Each frame of a Frames message starts with a byte: the number of keys (0 .. 8) and the break
+// bit; or, with the run bit alone, a run of 1 .. 64 empty frames (most frames are empty, and a
+// message repeats every frame not yet acknowledged).
 constexpr std::uint8_t kBreakBit = 0x80;
+constexpr std::uint8_t kRunBit = 0x40;
 constexpr std::uint8_t kCountMask = 0x0F;
+constexpr std::uint8_t kRunMask = 0x3F;
 
 class Writer {
  public:
@@ -109,12 +114,21 @@ void WriteFrames(Writer& w, const Frames& f) {
   w.Var(f.first);
   w.Var(f.ack);
   w.U8(static_cast<std::uint8_t>(f.inputs.size()));
-  for (const FrameInput& input : f.inputs) {
+  for (std::size_t i = 0; i < f.inputs.size();) {
+    const FrameInput& input = f.inputs[i];
+    if (input.Empty()) {
+      std::size_t run = 1;
+      while (i + run < f.inputs.size() && run <= kRunMask && f.inputs[i + run].Empty()) ++run;
+      w.U8(static_cast<std::uint8_t>(kRunBit | (run - 1)));
+      i += run;
+      continue;
+    }
     w.U8(static_cast<std::uint8_t>(input.count | (input.breakPressed ? kBreakBit : 0)));
     for (int k = 0; k < input.count; ++k) {
       w.U8(input.keys[static_cast<std::size_t>(k)].character);
       w.U8(input.keys[static_cast<std::size_t>(k)].scanCode);
     }
+    ++i;
   }
   if (rounds) {
     w.Var(f.roundAck);
@@ -141,10 +155,17 @@ bool ReadFrames(Reader& r, Frames& f) {
   if (count > kMaxFramesPerMessage) return false;
   // The last frame's number must not wrap around.
   if (static_cast<std::uint64_t>(f.first) + static_cast<std::uint64_t>(count) > 0xFFFFFFFFull) return false;
-  f.inputs.resize(static_cast<std::size_t>(count));
-  for (FrameInput& input : f.inputs) {
+  f.inputs.assign(static_cast<std::size_t>(count), FrameInput{});
+  for (std::size_t i = 0; i < f.inputs.size(); ++i) {
     const std::uint8_t head = r.U8();
+    if ((head & (kBreakBit | kRunBit)) == kRunBit) {
+      const std::size_t run = (head & kRunMask) + 1u;
+      if (run > f.inputs.size() - i) return false;
+      i += run - 1;  // the frames are empty already
+      continue;
+    }
     if ((head & ~(kBreakBit | kCountMask)) != 0) return false;
+    FrameInput& input = f.inputs[i];
     input.count = head & kCountMask;
     input.breakPressed = (head & kBreakBit) != 0;
     if (input.count > kMaxKeysPerFrame) return false;

@@ -158,7 +158,8 @@ void NetSession::NoteWaiting(std::int64_t since, bool& announced) {
   if (now - lastHeardMillis_ >= kSilenceLimitMillis) {
     EndWithError(kExitConnectionLost, "no word from the other player for 10 seconds: the match is over");
   }
-  if (peerGone_ || (peerEnded_ && peerLeft_)) EndWithError(kExitConnectionLost, "the other player left the match");
+  if (peerEnded_ && peerLeft_) EndWithError(kExitConnectionLost, "the other player left the match");
+  if (peerGone_) EndWithError(kExitConnectionLost, "the connection to the other player was lost");
   if (now - lastSentMillis_ >= kResendMillis) SendFrames(false);
   KeepAlive();
 }

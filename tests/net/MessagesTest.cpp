@@ -1,6 +1,8 @@
 // The messages: each kind read back as written, and every damaged or hostile datagram refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "net/Messages.h"
 
 namespace zb::net {
@@ -149,6 +151,28 @@ TEST(Messages, AHelloOrRefusalOfAnotherProtocolIsStillReadSoVersionsCanMeet) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->hello.protocol, kProtocolVersion + 1);
   EXPECT_EQ(back->hello.gameVersion, "2.0.0");
+}
+
+TEST(Messages, RunsOfEmptyFramesTakeOneByteAndNeverOverrunTheCount) {
+  Message m = SampleFrames();
+  m.frames.inputs.assign(kMaxFramesPerMessage, FrameInput{});
+  m.frames.inputs[40].count = 1;
+  m.frames.inputs[40].keys[0] = CharKey('w');
+  const std::vector<std::uint8_t> bytes = Bytes(m);
+  const std::optional<Message> back = Decode(bytes);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->frames.inputs.size(), m.frames.inputs.size());
+  for (std::size_t i = 0; i < m.frames.inputs.size(); ++i) EXPECT_TRUE(back->frames.inputs[i] == m.frames.inputs[i]) << i;
+  // 40 empty frames, one with a key, 23 empty: a run byte, a frame of one key, a run byte.
+  EXPECT_EQ(bytes.size(), Bytes(SampleFrames()).size() - 7 + 1 + 3 + 1);
+  // A run longer than the frames the message holds.
+  Message two = SampleFrames();
+  two.frames.inputs.assign(2, FrameInput{});
+  std::vector<std::uint8_t> b = Bytes(two);
+  const auto run = std::find(b.begin() + 4, b.end(), std::uint8_t{0x41});  // a run of two
+  ASSERT_NE(run, b.end());
+  *run = 0x42;  // a run of three
+  EXPECT_FALSE(Decode(b));
 }
 
 TEST(Messages, TheLargestFramesMessageFitsOneDatagram) {

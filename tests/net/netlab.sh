@@ -78,8 +78,9 @@ s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind(('$3', 9))
 s.settimeout(11)
 try:
-    data, peer = s.recvfrom(64)
-    s.sendto(data, peer)
+    while True:
+        data, peer = s.recvfrom(64)
+        s.sendto(data, peer)
 except OSError:
     pass" &
   local echo=$!
