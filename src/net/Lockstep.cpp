@@ -16,6 +16,13 @@ constexpr double kMarginMillis = 8.0;
 // Never less than two: then every frame's keys travel in at least two messages before they are
 // needed, so a lost message alone never makes the other side wait.
 constexpr int kMinDelayFrames = 2;
+// A frame still not acknowledged goes again a round trip and this much after it last went, or
+// this long after when no round trip is known yet.
+constexpr std::int64_t kResendMarginMillis = 30;
+constexpr std::int64_t kResendUnknownMillis = 250;
+// The margins of arrival are smoothed over some 20 ticks, and a difference below this is let be.
+constexpr double kSlackSmoothing = 0.05;
+constexpr double kPhaseToleranceMillis = 3;
 
 std::uint16_t Stamp(std::int64_t nowMillis) { return static_cast<std::uint16_t>(nowMillis % 65535 + 1); }
 
@@ -42,8 +49,11 @@ void Lockstep::Schedule(std::uint32_t frame) {
   // Never more frames unacknowledged than the window holds; the other side acknowledges every
   // frame it plays, so this waits only when it has stopped.
   if (target + 1 - peerAck_ > kWindow) return;
-  while (localEnd_ < target) LocalSlot(localEnd_++) = FrameInput{};
-  LocalSlot(localEnd_++) = pending_;
+  while (localEnd_ <= target) {
+    sends_[localEnd_ % kWindow] = 0;
+    LocalSlot(localEnd_) = localEnd_ == target ? pending_ : FrameInput{};
+    ++localEnd_;
+  }
   pending_ = FrameInput{};
 }
 
@@ -71,18 +81,32 @@ Lockstep::Agreement Lockstep::RoundAgreement(std::uint32_t round) const {
   return theirs->checksum == ownRounds_[round % kRoundRing].checksum ? Agreement::Agree : Agreement::Differ;
 }
 
-void Lockstep::Build(Frames& out, std::int64_t nowMillis, bool withClock) const {
+void Lockstep::Build(Frames& out, std::int64_t nowMillis, bool withClock) {
   out.ack = peerEnd_;
-  out.first = peerAck_;
-  const std::uint32_t end = std::min(localEnd_, peerAck_ + static_cast<std::uint32_t>(kMaxFramesPerMessage));
+  // Frames sent often enough of late are left out, up to the first that is not.
+  const std::optional<double> rtt = RecentRtt();
+  const std::int64_t resendAfter = rtt ? static_cast<std::int64_t>(*rtt) + kResendMarginMillis : kResendUnknownMillis;
+  std::uint32_t first = peerAck_;
+  while (first < localEnd_ && sends_[first % kWindow] >= kRepeats &&
+         nowMillis - lastSentAt_[first % kWindow] < resendAfter) {
+    ++first;
+  }
+  out.first = first;
+  const std::uint32_t end = std::min(localEnd_, first + static_cast<std::uint32_t>(kMaxFramesPerMessage));
   out.inputs.clear();
-  for (std::uint32_t f = peerAck_; f < end; ++f) out.inputs.push_back(local_[f % kWindow]);
+  for (std::uint32_t f = first; f < end; ++f) {
+    out.inputs.push_back(local_[f % kWindow]);
+    std::uint8_t& sent = sends_[f % kWindow];
+    sent = static_cast<std::uint8_t>(std::min(255, sent + 1));
+    lastSentAt_[f % kWindow] = nowMillis;
+  }
   out.roundAck = peerRoundCount_;
   out.roundEnds.clear();
   for (std::uint32_t r = peerRoundAck_; r < ownRoundCount_ && out.roundEnds.size() < kMaxRoundEndsPerMessage; ++r) {
     if (r + kRoundRing >= ownRoundCount_) out.roundEnds.push_back(ownRounds_[r % kRoundRing]);
   }
   out.hasClock = withClock;
+  out.slack = static_cast<std::uint8_t>(std::clamp(slack_, 0.0, 255.0) + 0.5);
   out.stamp = Stamp(nowMillis);
   out.echo = lastPeerStampAt_ < 0 ? 0 : lastPeerStamp_;
   out.echoAge = static_cast<std::uint8_t>(
@@ -92,7 +116,6 @@ void Lockstep::Build(Frames& out, std::int64_t nowMillis, bool withClock) const 
 bool Lockstep::Receive(const Frames& in, std::int64_t nowMillis) {
   // Everything is checked before anything is taken.
   if (in.ack > localEnd_ || in.roundAck > ownRoundCount_) return false;
-  if (!in.inputs.empty() && in.first > peerEnd_) return false;  // a gap: frames never acknowledged
   if (!in.roundEnds.empty() && in.roundEnds.front().round > peerRoundCount_) return false;
   const std::uint64_t last = static_cast<std::uint64_t>(in.first) + in.inputs.size();
   if (last > static_cast<std::uint64_t>(played_) + kWindow) return false;
@@ -103,6 +126,7 @@ bool Lockstep::Receive(const Frames& in, std::int64_t nowMillis) {
     const std::uint32_t frame = in.first + static_cast<std::uint32_t>(i);
     if (frame == peerEnd_) {
       peer_[frame % kWindow] = in.inputs[i];
+      peerArrivedAt_[frame % kWindow] = nowMillis;
       ++peerEnd_;
     }
   }
@@ -113,6 +137,7 @@ bool Lockstep::Receive(const Frames& in, std::int64_t nowMillis) {
     }
   }
   if (in.hasClock) {
+    peerSlack_ = in.slack;
     lastPeerStamp_ = in.stamp;
     lastPeerStampAt_ = nowMillis;
     if (in.echo != 0) {
@@ -122,6 +147,19 @@ bool Lockstep::Receive(const Frames& in, std::int64_t nowMillis) {
     }
   }
   return true;
+}
+
+void Lockstep::NoteTickPlayed(std::uint32_t frame, std::int64_t nowMillis, double waitedMillis) {
+  const double margin = waitedMillis > 0 ? -waitedMillis
+                                         : static_cast<double>(nowMillis - peerArrivedAt_[frame % kWindow]);
+  slack_ = slack_ < 0 ? std::max(0.0, margin) : slack_ + kSlackSmoothing * (margin - slack_);
+}
+
+double Lockstep::PhaseCorrectionMillis() const {
+  if (slack_ < 0 || peerSlack_ < 0) return 0;
+  const double ahead = peerSlack_ - slack_;
+  if (ahead < kPhaseToleranceMillis) return 0;
+  return std::min(1.0, (ahead - kPhaseToleranceMillis) / 8);
 }
 
 void Lockstep::AddRttSample(double millis) {

@@ -1,9 +1,11 @@
 // Two copies of the game in lockstep: each plays the same frames (every step at which keys may
 // enter the queue: a tick's pause, a wait's look), and a frame is played only once both sides'
 // keys for it are known. Each side's keys are sent ahead: what a person presses during frame f
-// enters both games at frame f + delay, and every message repeats all the frames the other side
-// has not yet acknowledged, so a lost message costs nothing as long as a later one arrives. A
-// frame whose keys have not come is waited for, never guessed. Transport-neutral: messages in,
+// enters both games at frame f + delay, and messages repeat the frames the other side has not yet
+// acknowledged: each frame goes in the next kRepeats messages, and again after a round trip while
+// it is still not acknowledged, so a lost message costs nothing as long as a later one arrives,
+// and a long round trip does not make every message long. A frame whose keys have not come is
+// waited for, never guessed. Transport-neutral: messages in,
 // messages out, and the caller's clock.
 #pragma once
 
@@ -27,6 +29,8 @@ class Lockstep {
   static constexpr std::uint32_t kWindow = 256;
   static constexpr int kRoundRing = 8;
   static constexpr int kRttSamples = 32;
+  // Messages that carry each frame in a row (one message goes every frame).
+  static constexpr int kRepeats = 4;
 
   Lockstep(Seat seat, int delay);
 
@@ -68,17 +72,29 @@ class Lockstep {
   std::optional<RoundEnd> PeerRoundEnd(std::uint32_t round) const;
 
   // --- Messages ---
-  // The Frames message to send now: every unacknowledged frame and round end, and acks.
+  // The Frames message to send now: the unacknowledged frames from the first one that has gone
+  // fewer than kRepeats times or not for a round trip, every unacknowledged round end, and acks.
   // `nowMillis` is the caller's clock; `withClock` adds the clocks for the round trip.
-  void Build(Frames& out, std::int64_t nowMillis, bool withClock) const;
+  void Build(Frames& out, std::int64_t nowMillis, bool withClock);
   // Takes a Frames message of the other side. False when it contradicts what is known (frames
-  // out of the window, acknowledgements of frames never sent): it is then ignored whole.
+  // out of the window, acknowledgements of frames never sent): it is then ignored whole. Frames
+  // after a gap (some before them are still to come again) are left for a later message.
   bool Receive(const Frames& in, std::int64_t nowMillis);
   // A round trip measured in the handshake, before play.
   void AddRttSample(double millis);
   // The longest of the recent round trips, or nothing before the first.
   std::optional<double> RecentRtt() const;
   std::uint32_t UnackedLocalFrames() const { return localEnd_ - peerAck_; }
+
+  // --- Keeping the two sides' ticks in phase ---
+  // A tick's frame was played: `waitedMillis` waited for it, or none. Learns how long before it
+  // was needed the other side's input arrived.
+  void NoteTickPlayed(std::uint32_t frame, std::int64_t nowMillis, double waitedMillis);
+  // How many milliseconds this side should add to its tick now (0 .. 1) so that neither side's
+  // input reaches the other just in time: the side whose input arrives with the smaller margin
+  // is ahead and slows a little, until the margins are alike. Both sides running this meet in
+  // the middle of what the delay allows.
+  double PhaseCorrectionMillis() const;
   // This side's frames below this the other side holds.
   std::uint32_t PeerAcked() const { return peerAck_; }
 
@@ -90,6 +106,10 @@ class Lockstep {
   FrameInput pending_;
   std::array<FrameInput, kWindow> local_{};
   std::array<FrameInput, kWindow> peer_{};
+  std::array<std::uint8_t, kWindow> sends_{};         // messages that carried each local frame
+  std::array<std::int64_t, kWindow> lastSentAt_{};  // ... and when the last one went
+  std::array<std::int64_t, kWindow> peerArrivedAt_{};
+  double slack_ = -1, peerSlack_ = -1;  // smoothed margins of arrival, in ms; -1 unknown
   std::uint32_t localEnd_ = 0;  // this side's frames below this are scheduled
   std::uint32_t peerAck_ = 0;   // ... and those below this the other side holds
   std::uint32_t peerEnd_ = 0;   // the other side's frames below this are received

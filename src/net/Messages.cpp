@@ -143,6 +143,7 @@ void WriteFrames(Writer& w, const Frames& f) {
     w.U16(f.stamp);
     w.U16(f.echo);
     w.U8(f.echoAge);
+    w.U8(f.slack);
   }
 }
 
@@ -195,6 +196,7 @@ bool ReadFrames(Reader& r, Frames& f) {
     f.stamp = r.U16();
     f.echo = r.U16();
     f.echoAge = r.U8();
+    f.slack = r.U8();
   }
   return r.ok();
 }

@@ -93,13 +93,15 @@ struct Frames {
   // Round ends of the receiver that the sender holds: all those below `roundAck`.
   std::uint32_t roundAck = 0;
   std::vector<RoundEnd> roundEnds;  // at most kMaxRoundEndsPerMessage, rounds in rising order
-  // Clocks for the round trip, in some messages only: the sender's milliseconds now (modulo
-  // 2^16), the last such stamp it received from the receiver, and how many milliseconds ago it
-  // received it (at most 255).
+  // Clocks, in some messages only: the sender's milliseconds now (modulo 2^16), the last such
+  // stamp it received from the receiver, and how many milliseconds ago it received it (at most
+  // 255), for the round trip; and how long before they were needed the receiver's frames reach
+  // the sender of late, in milliseconds (0 .. 255), so the two can keep their ticks in phase.
   bool hasClock = false;
   std::uint16_t stamp = 0;
   std::uint16_t echo = 0;
   std::uint8_t echoAge = 0;
+  std::uint8_t slack = 0;
 };
 
 struct Bye {

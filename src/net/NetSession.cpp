@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "net/Messages.h"
 #include "net/RiderKeys.h"
@@ -15,7 +16,7 @@
 namespace zb::net {
 namespace {
 
-constexpr int kHandshakePings = 8;
+constexpr int kHandshakePings = 20;
 constexpr std::int64_t kPingEveryMillis = 20;
 constexpr std::int64_t kPongPatienceMillis = 3000;
 constexpr std::int64_t kHelloPatienceMillis = 3000;  // a connection that says nothing is let go
@@ -126,7 +127,9 @@ void NetSession::PlayFrame(bool tick, Console& console) {
   }
   engine_.Schedule(frame_);
   SendFrames(false);
+  if (tick) KeepInPhase();
   const double waited = AwaitFrame();
+  if (tick) engine_.NoteTickPlayed(frame_, RealMillis(), waited);
   if (keepStats_ && tick) stats_.tickWaitsMillis.push_back(static_cast<float>(waited));
   for (const Seat seat : {Seat::Red, Seat::Green}) {
     const FrameInput& input = engine_.InputOf(seat, frame_);
@@ -147,6 +150,13 @@ void NetSession::PlayFrame(bool tick, Console& console) {
   engine_.Played(frame_);
   ++frame_;
   CheckAgreement();
+}
+
+void NetSession::KeepInPhase() {
+  const double extra = engine_.PhaseCorrectionMillis();
+  if (extra <= 0) return;
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(extra));
+  Service(0);
 }
 
 void NetSession::NoteWaiting(std::int64_t since, bool& announced) {

@@ -120,6 +120,8 @@ class NetSession final : public KeyGate, public KeyFeed {
   void PlayFrame(bool tick, Console& console);
   // Returns the milliseconds waited.
   double AwaitFrame();
+  // Adds the lockstep's phase correction to this tick, servicing the network meanwhile.
+  void KeepInPhase();
   void AwaitPeerRoundEnd(std::uint32_t round);
   void CheckAgreement();
   void EndWithError(int code, const std::string& text);

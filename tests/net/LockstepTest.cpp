@@ -181,9 +181,10 @@ TEST(Lockstep, MessagesThatContradictWhatIsKnownAreIgnoredWhole) {
   in.ack = 4;  // acknowledges frames never sent
   EXPECT_FALSE(engine.Receive(in, 0));
   in.ack = 0;
-  in.first = 5;  // a gap: frames 0 .. 4 never came
+  in.first = 5;  // after a gap: frames 0 .. 4 are still to come, these wait for a later message
   in.inputs.resize(1);
-  EXPECT_FALSE(engine.Receive(in, 0));
+  EXPECT_TRUE(engine.Receive(in, 0));
+  EXPECT_EQ(engine.PeerReceived(), 0u);
   in.first = 0;
   in.inputs.resize(Lockstep::kWindow + 1);  // beyond the window
   EXPECT_FALSE(engine.Receive(in, 0));
@@ -196,6 +197,31 @@ TEST(Lockstep, MessagesThatContradictWhatIsKnownAreIgnoredWhole) {
   EXPECT_EQ(engine.PeerReceived(), 2u);
   EXPECT_TRUE(engine.Ready(0));
   EXPECT_FALSE(engine.Ready(2));
+}
+
+TEST(Lockstep, AFrameGoesInItsFirstMessagesAndAgainOnlyAfterARoundTrip) {
+  Lockstep engine(Seat::Red, 2);
+  engine.AddRttSample(100);
+  Frames out;
+  std::vector<std::uint32_t> firsts;
+  for (std::uint32_t f = 0; f < 10; ++f) {
+    engine.Schedule(f);
+    engine.Build(out, f * 15, false);
+    firsts.push_back(out.first);
+    EXPECT_LE(out.inputs.size(), static_cast<std::size_t>(Lockstep::kRepeats) + 2) << f;
+  }
+  // Nothing is acknowledged: frame 0 went in the first four messages only ...
+  EXPECT_EQ(firsts[3], 0u);
+  EXPECT_GT(firsts[4], 0u);
+  // ... and goes again once a round trip and the margin have passed since.
+  engine.Build(out, 3 * 15 + 131, false);
+  EXPECT_EQ(out.first, 0u);
+  // Acknowledged frames never go again.
+  Frames ack;
+  ack.ack = 8;
+  ASSERT_TRUE(engine.Receive(ack, 200));
+  engine.Build(out, 1000, false);
+  EXPECT_EQ(out.first, 8u);
 }
 
 TEST(Lockstep, RoundEndsAreComparedWhenBothAreKnown) {
