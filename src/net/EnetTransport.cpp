@@ -26,7 +26,7 @@ std::string AddressText(const ENetAddress& address) {
   return std::string(text) + ":" + std::to_string(address.port);
 }
 
-_ENetHost* CreateHost(const ENetAddress* address) {
+ENetHost* CreateHost(const ENetAddress* address) {
   ENetHost* host = enet_host_create(address, EnetTransport::kPeers, 1, 0, 0);
   if (host == nullptr) return nullptr;
   host->maximumPacketSize = kMaxMessageBytes;
@@ -39,7 +39,18 @@ _ENetHost* CreateHost(const ENetAddress* address) {
 // Our own silence limit ends a match after 10 seconds; ENet must not give up before it.
 void PatientPeer(ENetPeer* peer) { enet_peer_timeout(peer, 0, 15000, 20000); }
 
+ENetPeer* PeerOf(ENetHost* host, PeerId id) {
+  if (id < 0 || static_cast<std::size_t>(id) >= host->peerCount) return nullptr;
+  return &host->peers[id];
+}
+
 }  // namespace
+
+struct EnetTransport::State {
+  ENetHost* host;
+};
+
+EnetTransport::EnetTransport(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 std::unique_ptr<EnetTransport> EnetTransport::Listen(std::uint16_t port, std::string& error) {
   if (!StartEnet()) {
@@ -54,7 +65,7 @@ std::unique_ptr<EnetTransport> EnetTransport::Listen(std::uint16_t port, std::st
     error = "cannot listen on UDP port " + std::to_string(port) + " (is it in use?)";
     return nullptr;
   }
-  return std::unique_ptr<EnetTransport>(new EnetTransport(host));
+  return std::unique_ptr<EnetTransport>(new EnetTransport(std::make_unique<State>(State{host})));
 }
 
 std::unique_ptr<EnetTransport> EnetTransport::Connect(const std::string& name, std::uint16_t port,
@@ -81,33 +92,29 @@ std::unique_ptr<EnetTransport> EnetTransport::Connect(const std::string& name, s
     return nullptr;
   }
   PatientPeer(peer);
-  return std::unique_ptr<EnetTransport>(new EnetTransport(host));
+  return std::unique_ptr<EnetTransport>(new EnetTransport(std::make_unique<State>(State{host})));
 }
 
 EnetTransport::~EnetTransport() {
-  enet_host_flush(host_);
-  enet_host_destroy(host_);
-}
-
-_ENetPeer* EnetTransport::PeerOf(PeerId id) const {
-  if (id < 0 || static_cast<std::size_t>(id) >= host_->peerCount) return nullptr;
-  return &host_->peers[id];
+  enet_host_flush(state_->host);
+  enet_host_destroy(state_->host);
 }
 
 bool EnetTransport::Next(TransportEvent& out, int waitMillis) {
+  ENetHost* host = state_->host;
   ENetEvent event{};
   // ENet reads at most 256 datagrams a call: a few calls read a flood of stray datagrams away
   // before it crowds out the other player's in the socket's buffer, and still bound the work.
   int emptyCalls = 0;
   for (;;) {
-    const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(std::max(0, waitMillis)));
+    const int got = enet_host_service(host, &event, static_cast<enet_uint32>(std::max(0, waitMillis)));
     if (got < 0) return false;
     if (got == 0) {
       if (++emptyCalls >= kReadRounds) return false;
       waitMillis = 0;
       continue;
     }
-    const PeerId id = static_cast<PeerId>(event.peer - host_->peers);
+    const PeerId id = static_cast<PeerId>(event.peer - host->peers);
     out.peer = id;
     out.address = AddressText(event.peer->address);
     out.data.clear();
@@ -135,25 +142,26 @@ bool EnetTransport::Next(TransportEvent& out, int waitMillis) {
 }
 
 void EnetTransport::Send(PeerId id, std::span<const std::uint8_t> bytes, bool reliable) {
-  ENetPeer* peer = PeerOf(id);
+  ENetPeer* peer = PeerOf(state_->host, id);
   if (peer == nullptr || peer->state != ENET_PEER_STATE_CONNECTED) return;
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
   if (packet != nullptr && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
 }
 
-void EnetTransport::Flush() { enet_host_flush(host_); }
+void EnetTransport::Flush() { enet_host_flush(state_->host); }
 
 void EnetTransport::Disconnect(PeerId id) {
-  if (ENetPeer* peer = PeerOf(id)) enet_peer_disconnect_later(peer, 0);
+  if (ENetPeer* peer = PeerOf(state_->host, id)) enet_peer_disconnect_later(peer, 0);
 }
 
 void EnetTransport::Drop(PeerId id) {
-  if (ENetPeer* peer = PeerOf(id)) enet_peer_reset(peer);
+  if (ENetPeer* peer = PeerOf(state_->host, id)) enet_peer_reset(peer);
 }
 
 TransportCounts EnetTransport::Counts() const {
-  return TransportCounts{host_->totalSentData, host_->totalReceivedData, host_->totalSentPackets,
-                         host_->totalReceivedPackets};
+  const ENetHost* host = state_->host;
+  return TransportCounts{host->totalSentData, host->totalReceivedData, host->totalSentPackets,
+                         host->totalReceivedPackets};
 }
 
 std::vector<std::string> MachineAddresses() {

@@ -11,9 +11,6 @@
 
 #include "net/Transport.h"
 
-struct _ENetHost;
-struct _ENetPeer;
-
 namespace zb::net {
 
 class EnetTransport final : public Transport {
@@ -44,9 +41,9 @@ class EnetTransport final : public Transport {
   static constexpr int kReadRounds = 4;
 
  private:
-  explicit EnetTransport(_ENetHost* host) : host_(host) {}
-  _ENetPeer* PeerOf(PeerId id) const;
-  _ENetHost* host_;
+  struct State;  // ENet's host, kept out of this header
+  explicit EnetTransport(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
 };
 
 // The dotted IPv4 addresses of this machine's interfaces that are up, loopback last.

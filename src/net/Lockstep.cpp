@@ -106,7 +106,7 @@ void Lockstep::Build(Frames& out, std::int64_t nowMillis, bool withClock) {
     if (r + kRoundRing >= ownRoundCount_) out.roundEnds.push_back(ownRounds_[r % kRoundRing]);
   }
   out.hasClock = withClock;
-  out.slack = static_cast<std::uint8_t>(std::clamp(slack_, 0.0, 255.0) + 0.5);
+  out.slack = static_cast<std::uint8_t>(std::lround(std::clamp(slack_, 0.0, 255.0)));
   out.stamp = Stamp(nowMillis);
   out.echo = lastPeerStampAt_ < 0 ? 0 : lastPeerStamp_;
   out.echoAge = static_cast<std::uint8_t>(
