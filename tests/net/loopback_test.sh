@@ -34,6 +34,23 @@ expect_exit join 0
 expect_same_match host join
 echo "match: $(result_of host | cut -c1-60)..."
 
+# Ctrl-Break on one side ends both with 255; a person leaving one side ends the other at once.
+start_peer bhost "$PEER" --host $((base + 3)) --code ABCDEF --rounds 20
+start_peer lhost "$PEER" --host $((base + 4)) --code ABCDEF --paced --rounds 20
+sleep 0.3
+start_peer bjoin "$PEER" --join "127.0.0.1:$((base + 3))" ABCDEF --break-at 300
+start_peer ljoin "$PEER" --join "127.0.0.1:$((base + 4))" ABCDEF --paced --leave-at 100
+wait_peer bhost 60
+wait_peer bjoin 60
+expect_exit bhost 255
+expect_exit bjoin 255
+expect_same_match bhost bjoin
+wait_peer ljoin 30
+wait_peer lhost 5
+expect_exit lhost 5
+expect_line lhost err "the other player left the match"
+echo "Ctrl-Break: both ended with 255; a side left: the other ended at once with exit code 5"
+
 # Faults, each in a paced match of its own, side by side.
 start_peer khost "$PEER" --host $((base + 1)) --code ABCDEF --paced --rounds 20
 start_peer shost "$PEER" --host $((base + 2)) --code ABCDEF --paced --rounds 3 --record "$NET_TMP/shost.zbr"

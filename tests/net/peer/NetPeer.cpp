@@ -6,7 +6,8 @@
 //
 //   zb_net_peer --host PORT --code CODE [--rounds N] [--paced] [--stats FILE] [--record FILE]
 //   zb_net_peer --join ADDRESS:PORT CODE [--paced] [--stats FILE] [--record FILE]
-// and --version V to play as another version.
+// and --version V to play as another version, --break-at TICK to press Ctrl-Break at that tick,
+// --leave-at TICK to leave at that tick as a person closing the window does.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "net/NetMatch.h"
 #include "platform/Console.h"
 #include "platform/Machine.h"
+#include "platform/ProgramExit.h"
 #include "players/ComputerPlayers.h"
 #include "replay/ReplaySession.h"
 
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
   options.programName = "zb_net_peer";
   options.gameVersion = "test";
   int rounds = 3;
+  int breakAt = 0, leaveAt = 0;
   bool paced = false;
   std::string statsFile, recordFile;
   std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -126,6 +129,10 @@ int main(int argc, char** argv) {
       statsFile = next();
     } else if (a == "--version") {
       options.gameVersion = next();
+    } else if (a == "--break-at") {
+      breakAt = std::atoi(next().c_str());
+    } else if (a == "--leave-at") {
+      leaveAt = std::atoi(next().c_str());
     } else if (a == "--seed") {
       seed = std::strtoull(next().c_str(), nullptr, 10);
     } else {
@@ -139,6 +146,13 @@ int main(int argc, char** argv) {
   const bool red = options.host;
   zb::players::ComputerPlayers computer(red, !red, seed ^ (red ? 1 : 2));
   Referee referee(red ? 300'000 : 450'000, red ? rounds : 0);
+  if (breakAt > 0) inner.BreakAtTick(breakAt);
+  // A closed window ends the run from inside a host call, as this does.
+  if (leaveAt > 0) {
+    inner.OnPause([leaveAt](int tick) {
+      if (tick >= leaveAt) throw zb::ProgramExit{0};
+    });
+  }
   inner.AddInputSource(computer);
   inner.AddInputSource(referee);
   zb::GameState state{};
