@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   }
   zb::GameState state{};
   zb::SdlHost host;
-  if (!line.replayPath.empty()) host.SetCaption("Zelbarrovantine: replay of " + line.replayPath);
+  if (!line.replayPath.empty()) host.SetCaptionPart("replay", "replay of " + line.replayPath);
+  if (line.mute) host.Mute();
   // The window shows the resting money bag as its icon, once the title screen has captured it.
   host.UseIconFrom(state.BagRestImage);
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
   const bool green = line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both;
   zb::players::ComputerPlayers computer(red, green, host.TimeOfDaySeed());
   zb::players::PanelDismisser dismisser;
+  if (red) host.SetCaptionRider(true, "computer");
+  if (green) host.SetCaptionRider(false, "computer");
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);
   const auto run = [&state] { return zb::RunGame(state); };
@@ -77,8 +80,9 @@ int main(int argc, char** argv) {
     options.address = line.joinAddress;
     options.joinCode = line.joinCode;
     options.gameVersion = ZB_VERSION;
+    host.IgnorePauseKey();
     return zb::net::PlayNetworkMatch(
-        options, host, [&host](const std::string& status) { host.SetCaption("Zelbarrovantine - " + status); },
+        options, host, [&host](const std::string& status) { host.SetCaptionPart("network", status); },
         [&](zb::net::NetSession& session) {
           zb::Machine machine(host);
           session.Attach(machine.console, machine.surface);

@@ -1,5 +1,5 @@
 // The desktop program's command line. With no argument the program is the game as it always was;
-// the options only add to it: the usage, the version, and a computer rider.
+// the options only add to it: the usage, the version, a computer rider, silence.
 #pragma once
 
 #include <string>
@@ -27,6 +27,7 @@ struct CommandLine {
   std::string recordPath;
   std::string replayPath;
   int replaySpeed = 1;
+  bool mute = false;     // --mute: no sound
   // Empty when the arguments are sound; otherwise the one line that says what is wrong.
   std::string error;
   bool unknownArgument = false;  // the error is an argument the program does not know

@@ -15,6 +15,8 @@
                                            its size: "X Y W H"
   xhelper.py region-has WINDOW X1 Y1 X2 Y2 RRGGBB
                                            exit 0 when any game pixel of the rectangle shows it
+  xhelper.py run WINDOW X Y DX DY RRGGBB  prints how many game pixels in a row, from (X, Y) on in
+                                           steps of (DX, DY), show that colour (one image)
   xhelper.py decoy 0                       maps a small window of its own, prints its id and
                                            keeps it until killed: somewhere else to move the
                                            keyboard focus to
@@ -193,6 +195,27 @@ def region_has(d, window, x1, y1, x2, y2, want):
         x11.XDestroyImage(image)
 
 
+def run_length(d, window, x, y, dx, dy, want):
+    """How many game pixels from (x, y) on, stepping (dx, dy), show colour want, from one image."""
+    dims = size(d, window)
+    if dims is None:
+        return None
+    image = x11.XGetImage(d, window, 0, 0, dims[0], dims[1], ALL_PLANES, ZPIXMAP)
+    if not image:
+        return None
+    vx, vy, vw, vh = viewport(*dims)
+    want_value = int(want, 16)
+    count = 0
+    try:
+        while 0 <= x < 640 and 0 <= y < 480:
+            if x11.XGetPixel(image, vx + x * vw // 640, vy + y * vh // 480) & 0xFFFFFF != want_value:
+                break
+            count, x, y = count + 1, x + dx, y + dy
+        return count
+    finally:
+        x11.XDestroyImage(image)
+
+
 def window_icon(window):
     """The window's _NET_WM_ICON as (width, height, [0xAARRGGBB, ...]) of its first image, or None."""
     # As numbers: xprop would otherwise draw the icon as text art.
@@ -280,6 +303,12 @@ def main(argv):
     if command == "region-has":
         x1, y1, x2, y2 = (int(v) for v in argv[3:7])
         return 0 if region_has(d, window, x1, y1, x2, y2, argv[7].upper()) else 1
+    if command == "run":
+        found = run_length(d, window, *(int(v) for v in argv[3:7]), argv[7].upper())
+        if found is None:
+            return 1
+        print(found)
+        return 0
     if command == "decoy":
         decoy = x11.XCreateSimpleWindow(d, x11.XDefaultRootWindow(d), 0, 0, 100, 100, 0, 0, 0)
         x11.XMapWindow(d, decoy)

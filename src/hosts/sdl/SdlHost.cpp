@@ -20,6 +20,7 @@
 #include "hosts/sdl/SdlKeys.h"
 #include "hosts/sdl/SdlVideo.h"
 #include "hosts/sdl/SdlX11.h"
+#include "hosts/sdl/WindowCaption.h"
 #include "platform/Surface.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -50,6 +51,10 @@ constexpr std::uint64_t kTurnNanos = 100000;
 constexpr std::int64_t kPollShowMicros = 50000;
 // A poll this soon after the last look at the display connection does not look again.
 constexpr std::int64_t kPumpAgainMicros = 500;
+// While paused the host wakes this often at least, for signals.
+constexpr int kPausedWaitMillis = 100;
+constexpr char kPauseCaptionSlot[] = "pause";
+constexpr char kPauseCaption[] = "Paused: any key goes on";
 
 // Set by the signal handlers, read by Poll: the handlers do nothing else.
 std::atomic<bool> interruptSignalled{false};
@@ -94,6 +99,7 @@ struct SdlHost::Parts {
   SpeakerOutput speaker;
   KeyboardTracker keys;
   SdlControllers controllers;
+  WindowCaption caption;
   // What the window system said of the event that comes next, when that is a key press.
   PressReport nextPress;
   std::int64_t lastShown = 0;
@@ -101,7 +107,14 @@ struct SdlHost::Parts {
   std::int64_t readyLateMicros = kFirstAimEarlyMicros;  // how late a pause is usually ready
   const std::vector<std::uint8_t>* iconImage = nullptr;  // where the icon's picture will be
   bool iconSet = false;
-  std::string caption;  // empty: the game's name
+  bool muted = false;
+  // The Pause key: asked for by a press being handled, then held. The game's clock is the
+  // monotonic clock less the time spent paused, and stands still while paused.
+  bool pauseAsked = false;
+  bool paused = false;
+  std::int64_t pausedMicros = 0;
+  std::int64_t frozenAt = 0;  // the game's time when the pause began
+  int toneHz = 0;             // what the game has the speaker play
 #ifdef ZB_POSIX
   struct sigaction oldInterrupt {};
   struct sigaction oldTerminate {};
@@ -145,13 +158,13 @@ SdlHost::~SdlHost() {
 
 bool SdlHost::OpenScreen() {
   if (parts_->window.IsOpen()) return true;
+  parts_->window.SetTitle(parts_->caption.Text());
   if (!parts_->window.Open()) return false;
   parts_->iconSet = false;
-  if (!parts_->caption.empty()) SetCaption(parts_->caption);
   parts_->lastShown = NowMicros();
   ReceivePressReports();
   // Without a sound device the game plays on in silence.
-  if (!parts_->speaker.IsOpen()) parts_->speaker.Open();
+  if (!parts_->muted && !parts_->speaker.IsOpen()) parts_->speaker.Open();
   // Without controller support the game is played from the keyboard.
   parts_->controllers.Open();
   return true;
@@ -163,18 +176,15 @@ void SdlHost::CloseScreen() {
   parts_->keys.ReleaseAll();
 }
 
-void SdlHost::SetCaption(const std::string& caption) {
-  parts_->caption = caption;
-  if (SDL_Window* window = SDL_GetWindowFromID(WindowId()); window != nullptr) {
-    SDL_SetWindowTitle(window, caption.c_str());
-  }
-}
-
 bool SdlHost::ScreenOpen() const { return parts_->window.IsOpen(); }
 bool SdlHost::Fullscreen() const { return parts_->window.Fullscreen(); }
 std::uint32_t SdlHost::WindowId() const { return parts_->window.WindowId(); }
 
-std::int64_t SdlHost::NowMicros() { return MonotonicMicros(); }
+std::int64_t SdlHost::NowMicros() {
+  return parts_->paused ? parts_->frozenAt : MonotonicMicros() - parts_->pausedMicros;
+}
+
+bool SdlHost::Paused() const { return parts_->paused; }
 
 void SdlHost::ShowFrame() {
   if (surface_ == nullptr || !parts_->window.IsOpen()) return;
@@ -182,6 +192,8 @@ void SdlHost::ShowFrame() {
   parts_->window.Present(*surface_);
   if (!parts_->iconSet && parts_->iconImage != nullptr) SetIconWhenCaptured();
 }
+
+void SdlHost::Mute() { parts_->muted = true; }
 
 void SdlHost::UseIconFrom(const std::vector<std::uint8_t>& image) { parts_->iconImage = &image; }
 bool SdlHost::IconSet() const { return parts_->iconSet; }
@@ -198,6 +210,18 @@ void SdlHost::SetIconWhenCaptured() {
   SDL_SetWindowIcon(window, icon);  // SDL keeps a copy
   SDL_FreeSurface(icon);
 }
+
+void SdlHost::SetCaptionRider(bool red, const std::string& who) {
+  parts_->caption.SetRider(red, who);
+  parts_->window.SetTitle(parts_->caption.Text());
+}
+
+void SdlHost::SetCaptionPart(const std::string& slot, const std::string& text) {
+  parts_->caption.SetPart(slot, text);
+  parts_->window.SetTitle(parts_->caption.Text());
+}
+
+std::string SdlHost::CaptionText() const { return parts_->caption.Text(); }
 
 void SdlHost::CheckSignals() {
   if (terminateSignalled.load()) throw ProgramExit{0};
@@ -229,7 +253,13 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       }
       const KeyResult result =
           parts_->keys.KeyDown(event.key.keysym.scancode, event.key.keysym.mod, report);
-      if (result.action == KeyAction::Key && console_ != nullptr) {
+      if (parts_->paused) {
+        ResumeOnPress(event, result.action);
+      } else if (result.action == KeyAction::Pause) {
+        // Held where it comes, as the PC's keyboard handler held the program: no key after it
+        // is handled before the pause.
+        if (event.key.repeat == 0 && !pauseIgnored_) parts_->pauseAsked = true;
+      } else if (result.action == KeyAction::Key && console_ != nullptr) {
         console_->PushKey(result.key);  // a full queue drops the key, as the PC's does
       } else if (result.action == KeyAction::Break && console_ != nullptr) {
         console_->PushBreak();
@@ -242,9 +272,52 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       parts_->keys.KeyUp(event.key.keysym.scancode);
       break;
     default:
-      parts_->controllers.HandleEvent(event, console_);
+      // While paused a controller's changes are followed but give no keys; a button resumes.
+      parts_->controllers.HandleEvent(event, parts_->paused ? nullptr : console_);
+      if (parts_->paused && event.type == SDL_CONTROLLERBUTTONDOWN) parts_->paused = false;
       break;
   }
+}
+
+void SdlHost::ResumeOnPress(const SDL_Event& event, KeyAction action) {
+  // The press that resumes is not the game's: any key but a modifier alone or the Pause key's own
+  // repeat (only the key pressed last repeats; SDL also marks as repeats some presses sent faster
+  // than anyone types, which must still resume). Ctrl-Break resumes and breaks; the window's own
+  // keys keep working and keep the pause.
+  if (event.key.repeat != 0 && action == KeyAction::Pause) return;
+  if (action == KeyAction::Break) {
+    if (console_ != nullptr) console_->PushBreak();
+    parts_->paused = false;
+  } else if (action == KeyAction::ToggleFullscreen) {
+    parts_->window.ToggleFullscreen();
+  } else if (ModifierBit(PositionOf(event.key.keysym.scancode)) < 0) {
+    parts_->paused = false;
+  }
+}
+
+void SdlHost::HoldWhilePaused() {
+  parts_->pauseAsked = false;
+  parts_->frozenAt = NowMicros();
+  const std::int64_t start = MonotonicMicros();
+  parts_->paused = true;
+  parts_->speaker.SetTone(start, 0);
+  SetCaptionPart(kPauseCaptionSlot, kPauseCaption);
+  ShowFrame();
+  SDL_Event event;
+  while (parts_->paused) {
+    parts_->controllers.Update();
+    if (parts_->controllers.WaitEvent(event, kPausedWaitMillis)) HandleEvent(event);
+    while (parts_->paused && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      HandleEvent(event);
+    }
+    CheckSignals();  // SIGTERM ends the program from here; SIGINT is a Ctrl-Break
+    if (console_ != nullptr && console_->BreakPending()) parts_->paused = false;
+    ShowFrame();  // after an exposure or a change to fullscreen
+  }
+  const std::int64_t end = MonotonicMicros();
+  parts_->pausedMicros += end - start;
+  parts_->speaker.SetTone(end, parts_->toneHz);
+  SetCaptionPart(kPauseCaptionSlot, "");
 }
 
 void SdlHost::HandleEvents(bool waitFirst, int waitMillis) {
@@ -261,7 +334,15 @@ void SdlHost::HandleEvents(bool waitFirst, int waitMillis) {
     if (waitFirst || NowMicros() - parts_->lastPumped > kPumpAgainMicros) SDL_PumpEvents();
   }
   parts_->lastPumped = NowMicros();
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
+  // A pause holds everything from its own press on; what comes after the press that resumes is
+  // handled as ever.
+  for (;;) {
+    while (!parts_->pauseAsked && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      HandleEvent(event);
+    }
+    if (!parts_->pauseAsked) break;
+    HoldWhilePaused();
+  }
   CheckSignals();
 }
 
@@ -322,7 +403,11 @@ void SdlHost::LearnReadyLateness(std::int64_t late) {
   estimate = std::clamp<std::int64_t>(estimate, 0, kMaxAimEarlyMicros);
 }
 
-void SdlHost::SetTone(int hz) { parts_->speaker.SetTone(NowMicros(), hz); }
+void SdlHost::SetTone(int hz) {
+  // The speaker's clock is the monotonic one, paused time included.
+  parts_->toneHz = hz;
+  parts_->speaker.SetTone(MonotonicMicros(), hz);
+}
 
 void SdlHost::ClearTextScreen() {
 #ifdef ZB_POSIX
