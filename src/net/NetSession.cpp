@@ -168,6 +168,9 @@ void NetSession::NoteWaiting(std::int64_t since, bool& announced) {
   if (now - lastHeardMillis_ >= kSilenceLimitMillis) {
     EndWithError(kExitConnectionLost, "no word from the other player for 10 seconds: the match is over");
   }
+  if (peerEnded_ && peerLeft_ && peerCode_ == kExitDisagreement) {
+    EndWithError(kExitDisagreement, "the other machine found that the two games differ: the match is stopped");
+  }
   if (peerEnded_ && peerLeft_) EndWithError(kExitConnectionLost, "the other player left the match");
   if (peerGone_) EndWithError(kExitConnectionLost, "the connection to the other player was lost");
   if (now - lastSentMillis_ >= kResendMillis) SendFrames(false);
@@ -302,6 +305,7 @@ void NetSession::HandleMessage(const TransportEvent& event) {
   } else if (m->kind == MessageKind::Bye) {
     peerEnded_ = true;
     peerLeft_ = m->bye.left;
+    peerCode_ = m->bye.code;
     peerFinalFrames_ = m->bye.frames;
   } else if (m->kind == MessageKind::Hello) {
     // The player said hello again (its first Welcome was slow): nothing to do.

@@ -153,6 +153,7 @@ class NetSession final : public KeyGate, public KeyFeed {
   std::vector<Stranger> strangers_;
   bool peerEnded_ = false, peerLeft_ = false;
   std::uint32_t peerFinalFrames_ = 0;
+  int peerCode_ = 0;
   bool peerGone_ = false;
   std::uint32_t frame_ = 0;  // the next frame to play
   bool tickSinceWait_ = false;

@@ -34,6 +34,19 @@ expect_exit join 0
 expect_same_match host join
 echo "match: $(result_of host | cut -c1-60)..."
 
+# Two games that go otherwise (one side's first random number differs) both stop at the first
+# round's end, each with its line and exit code 6.
+start_peer dhost "$PEER" --host $((base + 5)) --code ABCDEF --rounds 20
+sleep 0.3
+start_peer djoin "$PEER" --join "127.0.0.1:$((base + 5))" ABCDEF --random 0
+wait_peer dhost 60
+wait_peer djoin 60
+expect_exit dhost 6
+expect_exit djoin 6
+expect_line dhost err "differ"
+expect_line djoin err "differ"
+echo "games that differ: both stopped with exit code 6"
+
 # Ctrl-Break on one side ends both with 255; a person leaving one side ends the other at once.
 start_peer bhost "$PEER" --host $((base + 3)) --code ABCDEF --rounds 20
 start_peer lhost "$PEER" --host $((base + 4)) --code ABCDEF --paced --rounds 20

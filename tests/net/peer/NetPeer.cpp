@@ -7,7 +7,8 @@
 //   zb_net_peer --host PORT --code CODE [--rounds N] [--paced] [--stats FILE] [--record FILE]
 //   zb_net_peer --join ADDRESS:PORT CODE [--paced] [--stats FILE] [--record FILE]
 // and --version V to play as another version, --break-at TICK to press Ctrl-Break at that tick,
-// --leave-at TICK to leave at that tick as a person closing the window does.
+// --leave-at TICK to leave at that tick as a person closing the window does, --random N to make
+// every random number of this machine N (below the bound asked), so that its game goes otherwise.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
   options.programName = "zb_net_peer";
   options.gameVersion = "test";
   int rounds = 3;
-  int breakAt = 0, leaveAt = 0;
+  int breakAt = 0, leaveAt = 0, everyRandom = -1;
   bool paced = false;
   std::string statsFile, recordFile;
   std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
       options.gameVersion = next();
     } else if (a == "--break-at") {
       breakAt = std::atoi(next().c_str());
+    } else if (a == "--random") {
+      everyRandom = std::atoi(next().c_str());
     } else if (a == "--leave-at") {
       leaveAt = std::atoi(next().c_str());
     } else if (a == "--seed") {
@@ -147,6 +150,7 @@ int main(int argc, char** argv) {
   zb::players::ComputerPlayers computer(red, !red, seed ^ (red ? 1 : 2));
   Referee referee(red ? 300'000 : 450'000, red ? rounds : 0);
   if (breakAt > 0) inner.BreakAtTick(breakAt);
+  if (everyRandom >= 0) inner.RandomFallback(everyRandom);
   // A closed window ends the run from inside a host call, as this does.
   if (leaveAt > 0) {
     inner.OnPause([leaveAt](int tick) {
