@@ -45,7 +45,7 @@ wait_peer() {
   while kill -0 "$pid" 2>/dev/null; do
     if [ "$waited" -ge $((limit * 10)) ]; then
       kill -KILL "$pid" 2>/dev/null || true
-      fail "$name did not end within $limit s; its output: $(tail -3 "$NET_TMP/$name.out" "$NET_TMP/$name.err")"
+      fail "$name did not end within $limit s; its output: $(tail -n 3 "$NET_TMP/$name.out" "$NET_TMP/$name.err")"
     fi
     sleep 0.1
     waited=$((waited + 1))
