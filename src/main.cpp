@@ -56,8 +56,13 @@ int main(int argc, char** argv) {
   }
   zb::GameState state{};
   zb::SdlHost host;
-  if (!line.replayPath.empty()) host.SetCaptionPart("replay", "replay of " + line.replayPath);
   if (line.mute) host.Mute();
+  if (!line.replayPath.empty()) {
+    // The caption says that a replay plays, and that it, not the keys, steers both riders.
+    host.SetCaptionRider(true, "the replay");
+    host.SetCaptionRider(false, "the replay");
+    host.SetCaptionPart("replay", "replay of " + line.replayPath);
+  }
   // The window shows the resting money bag as its icon, once the title screen has captured it.
   host.UseIconFrom(state.BagRestImage);
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the

@@ -22,12 +22,12 @@ struct CommandLine {
   int port = kDefaultNetPort;   // the host's port, or the one joined
   std::string joinAddress;      // --join: the host's address, without the port
   std::string joinCode;         // --join: the code the host printed, in capitals
+  bool mute = false;     // --mute: no sound
   // Replays: --record FILE writes the match to FILE as it goes; --replay FILE plays FILE back,
   // at --speed 2, 4 or max (0 here; 1, the original pace, unless set).
   std::string recordPath;
   std::string replayPath;
   int replaySpeed = 1;
-  bool mute = false;     // --mute: no sound
   // Empty when the arguments are sound; otherwise the one line that says what is wrong.
   std::string error;
   bool unknownArgument = false;  // the error is an argument the program does not know

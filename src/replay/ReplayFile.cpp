@@ -26,15 +26,6 @@ constexpr int kRecordBits = 3;
 constexpr std::uint32_t kKnownFlags = kComputerRed | kComputerGreen | kRandomDraws;
 constexpr std::uint32_t kSeededFlag = 1u << 31;  // in the file only: the log has a seed
 
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
 class Writer {
  public:
   void Byte(std::uint8_t b) { bytes.push_back(b); }
@@ -92,6 +83,15 @@ class Reader {
 };
 
 }  // namespace
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
 
 std::vector<std::uint8_t> EncodeLog(const InputLog& log) {
   Writer w;

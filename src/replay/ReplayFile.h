@@ -20,6 +20,9 @@ constexpr std::size_t kMaxFileBytes = 4u << 20;
 // A game version string is at most this long.
 constexpr std::size_t kMaxVersionBytes = 64;
 
+// The CRC-32 (the one of zip and PNG) that closes a file, over everything before it.
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size);
+
 // The log as the file's bytes.
 std::vector<std::uint8_t> EncodeLog(const InputLog& log);
 

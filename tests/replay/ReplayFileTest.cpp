@@ -72,14 +72,8 @@ TEST(ReplayFile, BadBytesAreRefusedWithWhatIsWrong) {
   const std::vector<std::uint8_t> good = EncodeLog(log);
   auto withCrc = [](std::vector<std::uint8_t> bytes) {
     // A body changed on purpose, its CRC made right again, so that the parser itself must refuse it.
-    InputLog any;
     bytes.resize(bytes.size() - 4);
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::uint8_t b : bytes) {
-      crc ^= b;
-      for (int i = 0; i < 8; ++i) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc = ~crc;
+    const std::uint32_t crc = replay::Crc32(bytes.data(), bytes.size());
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
     return bytes;
   };
@@ -148,6 +142,34 @@ TEST(ReplayFile, FilesAreWrittenWholeAndReadWithinBounds) {
   EXPECT_FALSE(replay::ReadLogFile(Scratch("huge.zbr").string(), back, error));
   EXPECT_EQ(error, "the file is too large for a replay");
   std::filesystem::remove_all(Scratch(""));
+}
+
+}  // namespace
+}  // namespace zb::test
+
+namespace zb::test {
+namespace {
+
+// The replays recorded in the desktop's window and in the browser play back here, each round as
+// it was recorded, at every pace: the pace changes how long the waits last, never a step.
+TEST(ReplayFile, RecordingsOfTheOtherHostsPlayBackHereAtEveryPace) {
+  int played = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ZB_REPLAY_FILES)) {
+    if (entry.path().extension() != ".zbr") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    InputLog log;
+    std::string error;
+    ASSERT_TRUE(replay::ReadLogFile(entry.path().string(), log, error)) << error;
+    EXPECT_GE(log.checks.size(), 2u) << "a round and the end";
+    for (int pace : {1, 2, 4, 0}) {
+      SCOPED_TRACE(pace);
+      const PlayedBack back = PlayBack(log, [pace](Scenario& s) { s.machine.console.SetPace(pace); });
+      EXPECT_EQ(back.end, replay::PlaybackEnd::Finished) << back.difference.what;
+      EXPECT_EQ(back.exitCode, log.exitCode);
+    }
+    ++played;
+  }
+  EXPECT_GE(played, 4) << "the desktop's and the browser's recordings in " << ZB_REPLAY_FILES;
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ constexpr std::int64_t kPollShowMicros = 50000;
 // page's look at the controllers, every 50 ms while one is connected), nothing else can change
 // what the game waits for, and every needless wake-up costs the browser more than the page
 // would spend otherwise. With input sources the console's bound holds, since a source may press
-// a key when it next looks (the demonstration ends each panel after two seconds).
+// a key when it next looks (the demonstration ends each panel after two seconds), and so it does
+// in a replay.
 constexpr std::int64_t kIdleWaitMicros = 1000000;
 // While paused the host looks for keys at least this often (a key wakes it at once).
 constexpr double kPausedWaitMillis = 1000.0;
@@ -63,6 +64,10 @@ EM_JS(void, zbNotePaused, (int paused), { Module.zbPage.notePaused(paused !== 0)
 // Sleeps until the player asks to play again (0) or a game controller comes or goes (1).
 EM_ASYNC_JS(int, zbWaitToPlayAgain, (), { return await Module.zbPage.waitToPlayAgain(); });
 
+// The replay file chosen on the page: its length (-1 when none), and its bytes copied to `to`.
+EM_JS(int, zbChosenReplayLength, (), { return Module.zbReplays ? Module.zbReplays.chosenLength() : -1; });
+EM_JS(void, zbTakeChosenReplay, (std::uint8_t* to), { Module.zbReplays.takeChosen(to); });
+
 constexpr int kNoteQueued = 0, kNoteDropped = 1, kNoteBreak = 2;
 
 // The riders the touch screen steers: the person's when the computer rides the other one.
@@ -101,11 +106,22 @@ void WebHost::EndRun(const RunResult& result) {
   screenOpen_ = false;
   zbRunEnded(result.code, (result.redWins ? 1 : 0) | (result.greenWins ? 2 : 0));
   // The page's line follows the controllers meanwhile; what they press is no run's.
-  while (zbWaitToPlayAgain() != 0) gamepads_.Read();
+  while (zbWaitToPlayAgain() != 0) {
+    if (TakeChosenReplay()) break;
+    gamepads_.Read();
+  }
   // What the controllers hold as the next run starts (a button held through the click on
   // "Play again") is where they start from, not a press of the new run. (The page queues no
   // touches while no run goes on.)
   gamepads_.Read();
+}
+
+bool WebHost::TakeChosenReplay() {
+  const int length = zbChosenReplayLength();
+  if (length < 0 || !takeReplay_) return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  zbTakeChosenReplay(bytes.data());
+  return takeReplay_(std::move(bytes));
 }
 
 bool WebHost::OpenScreen() {
@@ -137,6 +153,7 @@ void WebHost::ShowFrame() {
 
 void WebHost::CollectInput(bool withGamepads) {
   if (console_ == nullptr) return;
+  if (TakeChosenReplay()) throw ProgramExit{0};
   // Other input sources (gamepads, players of the program's own) belong here too, beside the
   // keyboard: each pause and each wait comes through this one place.
   for (int packed = zbTakeKey(); packed >= 0; packed = zbTakeKey()) {
@@ -238,7 +255,9 @@ void WebHost::WaitForInput(std::int64_t maxMicros) {
   ShowFrame();
   CollectInput(true);
   if (console_ != nullptr && (console_->QueuedKeys() > 0 || console_->BreakPending())) return;
-  const std::int64_t wait = HasInputSources() ? maxMicros : std::max(maxMicros, kIdleWaitMicros);
+  // A replay (the console's feed) keeps to the bound too: its keys come at the looks they came at.
+  const bool keepBound = HasInputSources() || console_->HasFeed();
+  const std::int64_t wait = keepBound ? maxMicros : std::max(maxMicros, kIdleWaitMicros);
   zbWaitForInput(static_cast<double>(wait) / 1000.0);
   CollectInput(true);
 }

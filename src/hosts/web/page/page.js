@@ -334,6 +334,12 @@ function zbParseOptions(search) {
       display.fit();
       playAgain.focus();
     },
+    // Something for the game's side besides the keys and controllers (a replay file chosen on the
+    // page): ends a wait for a key, or the end's wait, at once.
+    wake: function () {
+      if (inputWaiter !== null) inputWaiter();
+      if (endWaiter !== null) endWaiter();
+    },
     // Resolves with 0 when the player asks to play again, with 1 when a game controller comes or
     // goes first (the game's side reads them and waits again).
     waitToPlayAgain: function () {
