@@ -63,12 +63,13 @@ wait_exit 30
 expect_code 0
 expect_no_output
 
-# Alt+Q ends a playback with 0, Ctrl-Break with 255; both at once, long before its end.
-for stop in alt+q:0 ctrl+Pause:255; do
+# Alt+Q ends a playback with 0, Ctrl-Break with 255, closing the window with 0; each at once,
+# long before its end.
+for stop in alt+q:0 ctrl+Pause:255 close:0; do
   start_game "$game" --replay "$dir/demo-2.zbr"
   wait_replay_window
   sleep 0.5
-  press "${stop%%:*}"
+  if [ "${stop%%:*}" = close ]; then close_window; else press "${stop%%:*}"; fi
   wait_exit 5
   expect_code "${stop#*:}"
   expect_no_output
