@@ -7,8 +7,11 @@
 #include "cli/CommandLine.h"
 #include "game/Game.h"
 #include "game/GameState.h"
+#include "hosts/sdl/MsWindows.h"
 #include "hosts/sdl/SdlHost.h"
+#ifdef ZB_NETWORK
 #include "net/NetMatch.h"
+#endif
 #include "platform/Machine.h"
 #include "players/ComputerPlayers.h"
 #include "players/PanelDismisser.h"
@@ -20,7 +23,8 @@ constexpr int kUsageError = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const zb::CommandLine line = zb::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  zb::UseStartingConsole();  // Windows: --help and errors go to the console it was started from
+  const zb::CommandLine line = zb::ParseCommandLine(zb::ProgramArguments(argc, argv));
   if (!line.error.empty()) {
     // A wrong value of a known option is one line; an unknown argument also points to --help.
     std::fprintf(stderr, "zelbarrovantine: %s\n", line.error.c_str());
@@ -77,6 +81,10 @@ int main(int argc, char** argv) {
   if (red && green) host.AddInputSource(dismisser);
   const auto run = [&state] { return zb::RunGame(state); };
   if (line.net != zb::NetRole::None) {
+#ifndef ZB_NETWORK
+    std::fprintf(stderr, "zelbarrovantine: this build cannot play over a network\n");
+    return 4;
+#else
     // Over the network this machine's keys are held back and sent ahead, and both players' keys
     // enter the game at agreed steps; the replay of either machine is the same file.
     zb::net::NetOptions options;
@@ -97,6 +105,7 @@ int main(int argc, char** argv) {
           session.Detach();
           return code;
         });
+#endif
   }
   zb::Machine machine(host);
   if (!line.replayPath.empty()) {

@@ -142,6 +142,13 @@ ZB_WEB_PACKAGES=(emscripten cmake ninja-build hershey-fonts-data python3)
 # What its browser tests need besides (node and npm come with them: see zb_need_node).
 ZB_WEB_TEST_PACKAGES=(chromium)
 
+# What the Windows build needs besides the font (./play windows, see tools/windows.sh): mingw-w64's
+# posix-threads compilers, apt's keyring and dpkg-source for SDL2's source package, Python for the
+# icon, zip; and Wine for its tests.
+ZB_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                     cmake ninja-build hershey-fonts-data debian-archive-keyring dpkg-dev python3 zip)
+ZB_WINDOWS_TEST_PACKAGES=(wine wine64 libgtest-dev)
+
 zb_jobs() { nproc 2>/dev/null || echo 2; }
 
 # Node.js and npm for the browser tests: Debian's, unless the machine has its own already.

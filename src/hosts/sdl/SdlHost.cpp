@@ -9,7 +9,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <thread>
 #include <utility>
 
 #include "platform/Console.h"
@@ -20,6 +19,7 @@
 #include "hosts/sdl/SdlKeys.h"
 #include "hosts/sdl/SdlVideo.h"
 #include "hosts/sdl/SdlX11.h"
+#include "hosts/sdl/MsWindows.h"
 #include "hosts/sdl/WindowCaption.h"
 #include "platform/Surface.h"
 
@@ -115,6 +115,7 @@ struct SdlHost::Parts {
   std::int64_t pausedMicros = 0;
   std::int64_t frozenAt = 0;  // the game's time when the pause began
   int toneHz = 0;             // what the game has the speaker play
+  FineSleeper sleeper;  // on Windows, the 1 ms timer while the host lives
 #ifdef ZB_POSIX
   struct sigaction oldInterrupt {};
   struct sigaction oldTerminate {};
@@ -378,7 +379,7 @@ void SdlHost::SleepUntil(std::int64_t deadline) {
   // display after a sleep takes tens of microseconds, its code and data gone cold.
   const std::int64_t sleepStart = NowMicros();
   const std::int64_t aim = deadline - sleepStart - parts_->readyLateMicros;
-  if (aim > 0) std::this_thread::sleep_for(std::chrono::microseconds(aim));
+  parts_->sleeper.Sleep(aim);
   HandleEvents(false, 0);
   if (aim > 0) LearnReadyLateness(NowMicros() - (sleepStart + aim));
   // Ready a little early: spin the last microseconds away, as a pause never ends early. It does
@@ -416,6 +417,8 @@ void SdlHost::ClearTextScreen() {
     std::fputs("\033[2J\033[H", stdout);
     std::fflush(stdout);
   }
+#else
+  ClearConsoleScreen();  // the console the game was started from, on Windows
 #endif
 }
 

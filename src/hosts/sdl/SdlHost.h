@@ -24,6 +24,8 @@
 //    with parts that other features add;
 //  - leaving graphics mode closes the window; the text screen is the terminal, cleared only when
 //    standard output is one.
+//  - on Windows (see MsWindows.h): the timer at 1 ms while the host lives, and the text screen is
+//    the console the game was started from, cleared only when standard output is one.
 // This header keeps SDL to itself, so the program's entry does not see it.
 #pragma once
 

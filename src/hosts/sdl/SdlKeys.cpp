@@ -38,6 +38,12 @@ KeyResult KeyboardTracker::KeyDown(SDL_Scancode scancode, std::uint16_t sdlMods,
     if (!report.heldBeforeFocus) held_ |= 1u << bit;
     return {};
   }
+#ifdef _WIN32
+  // Windows has no key of its own for Ctrl+Pause: it reports the Pause key with Ctrl as another
+  // key (Ctrl+Scroll Lock's position, which the key table takes as the break already), and Wine
+  // reports it as Ctrl+Num Lock, which Windows itself turns into Pause.
+  if (scancode == SDL_SCANCODE_NUMLOCKCLEAR && (held_ & kCtrlBits) != 0) return KeyResult{KeyAction::Break, {}};
+#endif
   return TranslateKey(PositionOf(scancode), Modifiers(sdlMods));
 }
 
