@@ -9,6 +9,9 @@
 #include "game/GameState.h"
 #include "hosts/sdl/MsWindows.h"
 #include "hosts/sdl/SdlHost.h"
+#ifdef ZB_NETWORK
+#include "net/NetMatch.h"
+#endif
 #include "platform/Machine.h"
 #include "players/ComputerPlayers.h"
 #include "players/PanelDismisser.h"
@@ -43,6 +46,9 @@ int main(int argc, char** argv) {
                       ? zb::replay::kComputerRed : 0u) |
                  (line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both
                       ? zb::replay::kComputerGreen : 0u);
+  // Over the network the computer's keys are in the log as either machine's, and both machines'
+  // files are the same.
+  if (line.net != zb::NetRole::None) replay.flags = 0;
   std::string replayError;
   if (!line.replayPath.empty() && !zb::replay::ReadLogFile(line.replayPath, replay, replayError)) {
     std::fprintf(stderr, "zelbarrovantine: %s: %s\n", line.replayPath.c_str(), replayError.c_str());
@@ -73,8 +79,35 @@ int main(int argc, char** argv) {
   if (green) host.SetCaptionRider(false, "computer");
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);
-  zb::Machine machine(host);
   const auto run = [&state] { return zb::RunGame(state); };
+  if (line.net != zb::NetRole::None) {
+#ifndef ZB_NETWORK
+    std::fprintf(stderr, "zelbarrovantine: this build cannot play over a network\n");
+    return 4;
+#else
+    // Over the network this machine's keys are held back and sent ahead, and both players' keys
+    // enter the game at agreed steps; the replay of either machine is the same file.
+    zb::net::NetOptions options;
+    options.host = line.net == zb::NetRole::Host;
+    options.port = line.port;
+    options.address = line.joinAddress;
+    options.joinCode = line.joinCode;
+    options.gameVersion = ZB_VERSION;
+    host.IgnorePauseKey();
+    return zb::net::PlayNetworkMatch(
+        options, host, [&host](const std::string& status) { host.SetCaptionPart("network", status); },
+        [&](zb::net::NetSession& session) {
+          zb::Machine machine(host);
+          session.Attach(machine.console, machine.surface);
+          const int code = line.recordPath.empty()
+                               ? run()
+                               : zb::replay::RecordRun(machine, line.recordPath, replay, run, "zelbarrovantine");
+          session.Detach();
+          return code;
+        });
+#endif
+  }
+  zb::Machine machine(host);
   if (!line.replayPath.empty()) {
     return zb::replay::PlayRun(machine, replay, line.replayPath, line.replaySpeed, run, "zelbarrovantine");
   }

@@ -125,7 +125,7 @@ zb_step() {
 }
 
 # What building and playing need.
-ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data)
+ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data libenet-dev)
 # What making the Debian package needs besides (dpkg-shlibdeps, and file, which CPack uses to
 # find the binaries whose libraries it asks about).
 ZB_PACKAGE_PACKAGES=(dpkg-dev file)
@@ -133,7 +133,9 @@ ZB_PACKAGE_PACKAGES=(dpkg-dev file)
 # the package.
 ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils xauth openbox python3
                   clang clang-tidy libclang-rt-dev "${ZB_PACKAGE_PACKAGES[@]}" desktop-file-utils
-                  appstream man-db lintian)
+                  appstream man-db lintian
+                  # the network tests: namespaces, delay and jitter, loss
+                  iproute2 vde2 vde-wirefilter nftables)
 
 # What building and serving the web version needs besides the above (./play web).
 ZB_WEB_PACKAGES=(emscripten cmake ninja-build hershey-fonts-data python3)

@@ -4,6 +4,50 @@
 namespace zb {
 namespace {
 
+// A port number of 1 .. 65535 in decimal digits, or -1.
+int ParsePort(const std::string& text) {
+  if (text.empty() || text.size() > 5) return -1;
+  int port = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    port = port * 10 + (c - '0');
+  }
+  return port >= 1 && port <= 65535 ? port : -1;
+}
+
+// Join codes are 6 of these characters (none that could be taken for another); either case.
+bool ParseJoinCode(const std::string& text, std::string& code) {
+  static const std::string kAlphabet = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+  if (text.size() != 6) return false;
+  code.clear();
+  for (const char c : text) {
+    const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    if (kAlphabet.find(upper) == std::string::npos) return false;
+    code.push_back(upper);
+  }
+  return true;
+}
+
+// "--join ADDRESS[:PORT] CODE", from the two arguments after the option.
+std::string ParseJoin(const std::string& target, const std::string& codeText, CommandLine& line) {
+  std::string address = target;
+  const std::size_t colon = target.rfind(':');
+  if (colon != std::string::npos) {
+    address = target.substr(0, colon);
+    line.port = ParsePort(target.substr(colon + 1));
+    if (line.port < 0) return "not a port number in '" + target + "' (1 to 65535)";
+  }
+  const bool soundAddress = !address.empty() && address.size() <= 253 &&
+                            address.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") ==
+                                std::string::npos;
+  if (!soundAddress) return "not an address: '" + address + "'";
+  if (!ParseJoinCode(codeText, line.joinCode)) {
+    return "not a join code: '" + codeText + "' (the host prints one of 6 letters and digits)";
+  }
+  line.joinAddress = address;
+  return {};
+}
+
 // The replay options, FILE or a speed after a space or an equals sign. False when `args[i]` is
 // none of them; an error goes into `line`.
 bool ParseReplayOption(const std::vector<std::string>& args, std::size_t& i, CommandLine& line) {
@@ -89,6 +133,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       } else {
         line.error = "unknown rider for --computer: '" + side + "' (red, green or both)";
       }
+    } else if (arg == "--host") {
+      line.net = NetRole::Host;
+      if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
+        line.port = ParsePort(args[++i]);
+        if (line.port < 0) line.error = "not a port number for --host: '" + args[i] + "' (1 to 65535)";
+      }
+    } else if (arg == "--join") {
+      line.net = NetRole::Join;
+      if (i + 2 >= args.size()) {
+        line.error = "option --join needs the host's address and the join code it printed";
+        break;
+      }
+      line.error = ParseJoin(args[i + 1], args[i + 2], line);
+      i += 2;
     } else if (ParseReplayOption(args, i, line)) {
       // --record, --replay, --speed
     } else {
@@ -97,12 +155,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   CheckReplayOptions(line);
+  if (!line.error.empty()) return line;
+  if (line.net != NetRole::None && !line.replayPath.empty()) {
+    line.error = "--replay plays a match alone: it cannot go with --host or --join";
+  } else if (line.net != NetRole::None) {
+    // Over the network each machine steers its own rider only.
+    const ComputerRiders own = line.net == NetRole::Host ? ComputerRiders::Red : ComputerRiders::Green;
+    if (line.computer != ComputerRiders::None && line.computer != own) {
+      line.error = std::string("over the network the computer can steer only this machine's rider: ") +
+                   (own == ComputerRiders::Red ? "--computer red with --host" : "--computer green with --join");
+    }
+  }
   return line;
 }
 
 std::string UsageText() {
   return "Usage: zelbarrovantine [--computer red|green|both] [--mute] [--record FILE]\n"
          "                       [--replay FILE [--speed 2|4|max]] [--help] [--version]\n"
+         "       zelbarrovantine --host [PORT] | --join ADDRESS[:PORT] CODE\n"
+         "                       [--computer red|green] [--mute] [--record FILE]\n"
          "\n"
          "A two-player arcade game for one keyboard, or a game controller for each\n"
          "player. Red and Green ride across an arena, each leaving a wall behind. Crash\n"
@@ -117,6 +188,10 @@ std::string UsageText() {
          "  --computer red|green|both  the computer steers that rider, or both (a match\n"
          "                             that plays by itself)\n"
          "  --mute                     no sound\n"
+         "  --host [PORT]              play with someone on another machine: wait for\n"
+         "                             them on UDP port PORT (47474), riding Red; prints\n"
+         "                             the command that joins, with its join code\n"
+         "  --join ADDRESS[:PORT] CODE join the match hosted at ADDRESS, riding Green\n"
          "  --record FILE              write the match to FILE as a replay as it goes\n"
          "  --replay FILE              play the replay in FILE back; keys do not steer,\n"
          "                             Alt+Q or Ctrl+Break ends it\n"
@@ -128,6 +203,8 @@ std::string UsageText() {
          "  W, A, D, X                 Green: up (away), left, right, down (towards you)\n"
          "  arrow keys                 Red: up (away), left, right, down (towards you);\n"
          "                             also the keypad's 8, 4, 6, 2 with Num Lock off\n"
+         "                             (over the network either set, or a controller,\n"
+         "                             steers this machine's rider)\n"
          "  game controllers           the first steers Red, the second Green: pad or\n"
          "                             left stick; A, B, X, Y: Space; Start+Back: Alt+Q\n"
          "  any key                    ends the title screen and each crash or bag panel\n"
@@ -142,6 +219,11 @@ std::string UsageText() {
          "  1    the window could not be opened\n"
          "  2    the command line was wrong, or a replay could not be read or written\n"
          "  3    a replay did not play back as it was recorded\n"
+         "  4    no network match: the host was not reached, refused, or runs another\n"
+         "       version\n"
+         "  5    the network match was cut: the other machine was silent for 10 s, or\n"
+         "       its player left\n"
+         "  6    the two machines' games differed at a round's end (please report it)\n"
          "  255  the game was interrupted (Ctrl+Break)\n";
 }
 

@@ -10,10 +10,18 @@ namespace zb {
 // Which riders the computer steers.
 enum class ComputerRiders { None, Red, Green, Both };
 
+// Network play: this machine hosts a match (and rides Red) or joins one (and rides Green).
+enum class NetRole { None, Host, Join };
+constexpr int kDefaultNetPort = 47474;
+
 struct CommandLine {
   bool help = false;     // --help: print the usage and end with 0
   bool version = false;  // --version: print the version and end with 0
   ComputerRiders computer = ComputerRiders::None;  // --computer red|green|both
+  NetRole net = NetRole::None;  // --host [PORT], --join ADDRESS[:PORT] CODE
+  int port = kDefaultNetPort;   // the host's port, or the one joined
+  std::string joinAddress;      // --join: the host's address, without the port
+  std::string joinCode;         // --join: the code the host printed, in capitals
   bool mute = false;     // --mute: no sound
   // Replays: --record FILE writes the match to FILE as it goes; --replay FILE plays FILE back,
   // at --speed 2, 4 or max (0 here; 1, the original pace, unless set).

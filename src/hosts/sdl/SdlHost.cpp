@@ -264,7 +264,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       } else if (result.action == KeyAction::Pause) {
         // Held where it comes, as the PC's keyboard handler held the program: no key after it
         // is handled before the pause.
-        if (event.key.repeat == 0) parts_->pauseAsked = true;
+        if (event.key.repeat == 0 && !pauseIgnored_) parts_->pauseAsked = true;
       } else if (result.action == KeyAction::Key && console_ != nullptr) {
         console_->PushKey(result.key);  // a full queue drops the key, as the PC's does
       } else if (result.action == KeyAction::Break && console_ != nullptr) {

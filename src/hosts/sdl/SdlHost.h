@@ -77,6 +77,9 @@ class SdlHost : public Host {
 
   // True while the Pause key holds the game (for tests: only the host's own code runs then).
   bool Paused() const;
+  // The Pause key does nothing (network play: the other machine cannot wait on this one's
+  // window).
+  void IgnorePauseKey() { pauseIgnored_ = true; }
 
   // For tests and probes.
   bool ScreenOpen() const;
@@ -96,6 +99,7 @@ class SdlHost : public Host {
   void LearnReadyLateness(std::int64_t late);
 
   std::unique_ptr<Parts> parts_;
+  bool pauseIgnored_ = false;
 };
 
 }  // namespace zb
