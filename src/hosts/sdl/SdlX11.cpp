@@ -98,6 +98,38 @@ bool SupportsFullscreenRequest(Display* display) {
   return found;
 }
 
+// The display's modifier mapping, asked for at the first press and again after the keymap
+// changed (another layout chosen): which keys set which of the eight modifiers.
+struct ModifierMapping {
+  Display* display = nullptr;
+  XModifierKeymap* map = nullptr;
+  void Forget() {
+    if (map != nullptr) XFreeModifiermap(map);
+    map = nullptr;
+    display = nullptr;
+  }
+};
+ModifierMapping modifierMapping;
+
+// The modifiers that the key `keycode` sets while held; false when the mapping cannot be had.
+bool ModifiersOfKey(Display* display, unsigned keycode, unsigned& modifiers) {
+  if (modifierMapping.display != display || modifierMapping.map == nullptr) {
+    modifierMapping.Forget();
+    modifierMapping.map = XGetModifierMapping(display);
+    if (modifierMapping.map == nullptr) return false;
+    modifierMapping.display = display;
+  }
+  const XModifierKeymap& map = *modifierMapping.map;
+  modifiers = 0;
+  for (int modifier = 0; modifier < 8; ++modifier) {
+    for (int i = 0; i < map.max_keypermod; ++i) {
+      const KeyCode code = map.modifiermap[modifier * map.max_keypermod + i];
+      if (code != 0 && code == keycode) modifiers |= 1u << modifier;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReceivePressReports() {
@@ -109,14 +141,17 @@ bool ReceivePressReports() {
 bool ReportOfPress(const SDL_Event& event, PressReport& report) {
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr) return false;
   const SDL_SysWMmsg& msg = *event.syswm.msg;
-  if (msg.subsystem != SDL_SYSWM_X11 || msg.msg.x11.event.type != KeyPress) return false;
-  // The state is the modifiers held just before this press; Alt is the first of the free
-  // modifiers, as every standard keymap binds it.
-  const unsigned state = msg.msg.x11.event.xkey.state;
+  if (msg.subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& xevent = msg.msg.x11.event;
+  if (xevent.type == MappingNotify) {
+    modifierMapping.Forget();
+    return false;
+  }
+  if (xevent.type != KeyPress) return false;
+  // The state is the modifiers held just before this press, in X's own numbering.
   report.stateKnown = true;
-  report.shift = (state & ShiftMask) != 0;
-  report.ctrl = (state & ControlMask) != 0;
-  report.alt = (state & Mod1Mask) != 0;
+  report.heldModifiers = xevent.xkey.state & 0xFFu;
+  report.keyModifiersKnown = ModifiersOfKey(xevent.xkey.display, xevent.xkey.keycode, report.keyModifiers);
   return true;
 }
 

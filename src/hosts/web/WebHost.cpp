@@ -5,9 +5,11 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "platform/Console.h"
+#include "hosts/web/WebKeys.h"
 #include "platform/PcKeyboard.h"
 #include "platform/Surface.h"
 
@@ -25,11 +27,6 @@ constexpr std::int64_t kPollShowMicros = 50000;
 // would spend otherwise. With input sources the console's bound holds, since a source may press
 // a key when it next looks (the demonstration ends each panel after two seconds).
 constexpr std::int64_t kIdleWaitMicros = 1000000;
-
-// The bits of a key's modifiers as the page packs them above the key position.
-constexpr int kModShift = 1, kModCtrl = 2, kModAlt = 4, kModCapsLock = 8, kModNumLock = 16;
-constexpr int kPositionMask = 0xFFFF;
-constexpr int kModifierShift = 16;
 
 // --- The page's side ---
 
@@ -58,10 +55,23 @@ EM_ASYNC_JS(void, zbWaitForInput, (double maxMillis), { await Module.zbPage.wait
 EM_JS(void, zbRunEnded, (int code), { Module.zbPage.runEnded(code); });
 // Sleeps until the player asks to play again (0) or a game controller comes or goes (1).
 EM_ASYNC_JS(int, zbWaitToPlayAgain, (), { return await Module.zbPage.waitToPlayAgain(); });
+// Writes the states of up to `max` controllers at `out` (WebGamepads::kFields numbers each) and
+// gives how many.
+EM_JS(int, zbReadGamepads, (std::int32_t* out, int max), { return Module.zbPage.readGamepads(out, max); });
+// The line under the canvas: the controllers of Red and Green, -1 for the keyboard alone.
+EM_JS(void, zbShowGamepads, (int red, int green), { Module.zbPage.showGamepads(red, green); });
 
 constexpr int kNoteQueued = 0, kNoteDropped = 1, kNoteBreak = 2;
 
 }  // namespace
+
+const WebGamepads::Keys& WebHost::ReadGamepads() {
+  std::array<std::int32_t, Gamepads::kMaxControllers * WebGamepads::kFields> fields{};
+  const int count = zbReadGamepads(fields.data(), Gamepads::kMaxControllers);
+  const WebGamepads::Keys& keys = gamepads_.Read(fields.data(), count);
+  if (const auto line = gamepads_.TakeLine()) zbShowGamepads(line->red, line->green);
+  return keys;
+}
 
 WebOptions ReadWebOptions() {
   WebOptions options;
@@ -86,7 +96,7 @@ void WebHost::EndRun(int code) {
   screenOpen_ = false;
   zbRunEnded(code);
   // The page's line follows the controllers meanwhile; what they press is no run's.
-  while (zbWaitToPlayAgain() != 0) gamepads_.Read();
+  while (zbWaitToPlayAgain() != 0) ReadGamepads();
 }
 
 bool WebHost::OpenScreen() {
@@ -119,14 +129,7 @@ void WebHost::CollectInput(bool withGamepads) {
   // Other input sources (gamepads, players of the program's own) belong here too, beside the
   // keyboard: each pause and each wait comes through this one place.
   for (int packed = zbTakeKey(); packed >= 0; packed = zbTakeKey()) {
-    KeyModifiers mods;
-    const int bits = packed >> kModifierShift;
-    mods.shift = (bits & kModShift) != 0;
-    mods.ctrl = (bits & kModCtrl) != 0;
-    mods.alt = (bits & kModAlt) != 0;
-    mods.capsLock = (bits & kModCapsLock) != 0;
-    mods.numLock = (bits & kModNumLock) != 0;
-    const KeyResult result = TranslateKey(static_cast<KeyPosition>(packed & kPositionMask), mods);
+    const KeyResult result = PageKey(packed);
     if (result.action == KeyAction::Key) {
       // A full queue drops the key, as the PC's does.
       const bool queued = console_->PushKey(result.key);
@@ -138,7 +141,7 @@ void WebHost::CollectInput(bool withGamepads) {
     // Alt+Enter toggles fullscreen in the page itself, which needs the key event to allow it.
   }
   if (withGamepads) {
-    for (const KeyPress key : gamepads_.Read()) {
+    for (const KeyPress key : ReadGamepads()) {
       const bool queued = console_->PushKey(key);
       zbNoteKey(key.character, key.scanCode, queued ? kNoteQueued : kNoteDropped);
     }

@@ -70,6 +70,8 @@ class WebHost : public Host {
   void CollectInput(bool withGamepads = false);
   // Tells the page how many keys the input sources pushed since the queue held `before`.
   void NoteSourceKeys(int before);
+  // Reads the page's controllers once, and brings the line under the canvas up to date.
+  const WebGamepads::Keys& ReadGamepads();
   void ShowFrame();
 
   WebOptions options_;
