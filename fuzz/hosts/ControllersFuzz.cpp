@@ -6,8 +6,12 @@
 // every event the keys are exactly those the model gives (see PadWatch.h), and every controller
 // plugged in is followed while there is room: one that came while every place was taken gets
 // one as soon as one frees.
-#include <fuzzer/FuzzedDataProvider.h>
-
+// The input: ten bytes an event: what (0 plug in, 1 pull out, 2-4 a button, 5-7 an axis, 8-9 an
+// event SDL would not send), which controller, then for a new one the buttons it holds (two
+// bytes, bit i for SDL's button i), its stick (x and y, two bytes each) and whether it is moved
+// (bit 0 of the ninth byte); for a button its number and whether down; for an axis its number
+// and value (bytes 5 and 6). An unsent event: its kind (arrival, departure, button, axis), and
+// whose id: a plugged one, one that left, a small number or any (byte 9, bytes 2 to 5).
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "PadWatch.h"
+#include "Records.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/sdl/SdlControllers.h"
 #include "hosts/sdl/VirtualPad.h"
@@ -55,15 +60,13 @@ PadState StateInSdl(SDL_JoystickID id) {
   return state;
 }
 
-int AnyAxisValue(FuzzedDataProvider& in) {
-  constexpr int kEdges[] = {-32768, 32767, 0, -8193, 8193, -8192, 8192, -7168, 7168, -7167, 7167, 20000, -20000};
-  if (in.ConsumeBool()) return kEdges[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kEdges) - 1)];
-  return in.ConsumeIntegral<std::int16_t>();
-}
+using Record = std::array<std::uint8_t, 10>;
+
+std::int16_t Signed(std::uint16_t word) { return static_cast<std::int16_t>(word); }
 
 class Run {
  public:
-  explicit Run(FuzzedDataProvider& in) : in_(in), console_(host_) {
+  explicit Run(fuzz::Records& in) : in_(in), console_(host_) {
     if (!controllers_.Open()) std::abort();
   }
   ~Run() {
@@ -74,8 +77,8 @@ class Run {
   Run& operator=(const Run&) = delete;
 
   void Play() {
-    for (int n = 0; n < 200 && in_.remaining_bytes() > 0; ++n) {
-      switch (in_.ConsumeIntegralInRange(0, 9)) {
+    for (int n = 0; n < 200 && in_.Next(r_); ++n) {
+      switch (r_[0] % 10) {
         case 0: Plug(); break;
         case 1: Unplug(); break;
         case 2: case 3: case 4: Button(); break;
@@ -90,16 +93,17 @@ class Run {
   }
 
  private:
-  VirtualPad* APad() {
+  std::uint16_t WordAt(std::size_t at) const { return fuzz::Word(r_[at], r_[at + 1]); }
+  VirtualPad* APad() const {
     if (pads_.empty()) return nullptr;
-    return pads_[in_.ConsumeIntegralInRange<std::size_t>(0, pads_.size() - 1)].get();
+    return pads_[r_[1] % pads_.size()].get();
   }
-  SDL_JoystickID AnyId() {
-    switch (in_.ConsumeIntegralInRange(0, 3)) {
-      case 0: if (VirtualPad* pad = APad()) return pad->Id(); [[fallthrough]];
-      case 1: if (!gone_.empty()) return gone_[in_.ConsumeIntegralInRange<std::size_t>(0, gone_.size() - 1)]; [[fallthrough]];
-      case 2: return in_.ConsumeIntegralInRange(-2, 64);
-      default: return in_.ConsumeIntegral<SDL_JoystickID>();
+  SDL_JoystickID AnyId() const {
+    switch (r_[8] % 4) {
+      case 0: if (!pads_.empty()) return pads_[r_[2] % pads_.size()]->Id(); [[fallthrough]];
+      case 1: if (!gone_.empty()) return gone_[r_[2] % gone_.size()]; [[fallthrough]];
+      case 2: return r_[2] % 67 - 2;
+      default: return static_cast<SDL_JoystickID>(WordAt(2) | static_cast<std::uint32_t>(WordAt(4)) << 16);
     }
   }
 
@@ -108,17 +112,15 @@ class Run {
     auto pad = std::make_unique<VirtualPad>();
     if (!pad->Plugged()) std::abort();
     // What it holds as it comes.
-    const int held = in_.ConsumeIntegralInRange(0, 3);
-    for (int i = 0; i < held; ++i) {
-      pad->Button(static_cast<SDL_GameControllerButton>(in_.ConsumeIntegralInRange(0, SDL_CONTROLLER_BUTTON_MAX - 1)), true);
-    }
-    if (in_.ConsumeBool()) pad->Stick(AnyAxisValue(in_), AnyAxisValue(in_));
+    for (int b = 0; b < 16; ++b)
+      if ((WordAt(2) >> b & 1) != 0) pad->Button(static_cast<SDL_GameControllerButton>(b), true);
+    if ((r_[8] & 1) != 0) pad->Stick(Signed(WordAt(4)), Signed(WordAt(6)));
     pads_.push_back(std::move(pad));
   }
 
   void Unplug() {
     if (pads_.empty()) return;
-    const std::size_t at = in_.ConsumeIntegralInRange<std::size_t>(0, pads_.size() - 1);
+    const std::size_t at = r_[1] % pads_.size();
     gone_.push_back(pads_[at]->Id());
     pads_.erase(pads_.begin() + static_cast<std::ptrdiff_t>(at));
   }
@@ -131,41 +133,39 @@ class Run {
 
   void Button() {
     if (VirtualPad* pad = APad()) {
-      pad->Button(static_cast<SDL_GameControllerButton>(in_.ConsumeIntegralInRange(0, SDL_CONTROLLER_BUTTON_MAX - 1)),
-                  in_.ConsumeBool());
+      pad->Button(static_cast<SDL_GameControllerButton>(r_[2] % SDL_CONTROLLER_BUTTON_MAX), (r_[3] & 1) != 0);
     }
   }
 
   void Axis() {
     if (VirtualPad* pad = APad()) {
-      pad->Axis(static_cast<SDL_GameControllerAxis>(in_.ConsumeIntegralInRange(0, SDL_CONTROLLER_AXIS_MAX - 1)),
-                AnyAxisValue(in_));
+      pad->Axis(static_cast<SDL_GameControllerAxis>(r_[2] % SDL_CONTROLLER_AXIS_MAX), Signed(WordAt(4)));
     }
   }
 
   // An event SDL would not send as it is: handled at once, as if it came from SDL's queue.
   void Stray() {
     SDL_Event e{};
-    switch (in_.ConsumeIntegralInRange(0, 3)) {
+    switch (r_[1] % 4) {
       case 0:
         e.type = SDL_CONTROLLERDEVICEADDED;
-        e.cdevice.which = in_.ConsumeIntegralInRange(-1, kMostPads + 1);
+        e.cdevice.which = r_[2] % (kMostPads + 3) - 1;
         break;
       case 1:
         e.type = SDL_CONTROLLERDEVICEREMOVED;
         e.cdevice.which = AnyId();
         break;
       case 2:
-        e.type = in_.ConsumeBool() ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.type = (r_[9] & 1) != 0 ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
         e.cbutton.which = AnyId();
-        e.cbutton.button = in_.ConsumeIntegral<std::uint8_t>();
-        e.cbutton.state = in_.ConsumeBool() ? SDL_PRESSED : SDL_RELEASED;
+        e.cbutton.button = r_[6];
+        e.cbutton.state = (r_[7] & 1) != 0 ? SDL_PRESSED : SDL_RELEASED;
         break;
       default:
         e.type = SDL_CONTROLLERAXISMOTION;
         e.caxis.which = AnyId();
-        e.caxis.axis = in_.ConsumeIntegral<std::uint8_t>();
-        e.caxis.value = static_cast<Sint16>(AnyAxisValue(in_));
+        e.caxis.axis = r_[6];
+        e.caxis.value = Signed(fuzz::Word(r_[7], r_[9]));
         break;
     }
     Handle(e);
@@ -223,7 +223,8 @@ class Run {
     watch_.CheckPlayers([this](std::int32_t id) { return controllers_.PlayerOf(id); });
   }
 
-  FuzzedDataProvider& in_;
+  fuzz::Records& in_;
+  Record r_{};  // the event's record
   HeadlessHost host_;
   Console console_;
   SdlControllers controllers_;
@@ -246,7 +247,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider in(data, size);
+  zb::fuzz::Records in(data, size);
   zb::Run run(in);
   run.Play();
   return 0;

@@ -9,14 +9,19 @@
 //  - every code pushed is one the key table can give;
 //  - Alt+Q, Ctrl-Break and the fullscreen switch come only from a press of that key with its
 //    modifier held, and (with the window system's reports) always do.
-#include <fuzzer/FuzzedDataProvider.h>
-
+// The input: two bytes (the layout: 0 US, 1 German, 2 keymap unknown, 3 right Alt setting Mod1
+// and Mod5; then 1 for X11's reports), then six bytes an event: what (0-3 press, 4-5 release,
+// 6 focus lost, 7 focus gained, 8-9 a stray event), the key (below 0x80 one of kFavourites,
+// else with the next byte any scancode), SDL's modifiers (two bytes, low first), and a byte of
+// extras (bit 0: SDL loses this release, bit 1: release a key held down instead; the rest: other
+// modifiers the window system holds).
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <utility>
 
+#include "Records.h"
 #include "hosts/sdl/SdlKeys.h"
 
 namespace zb {
@@ -99,23 +104,25 @@ SDL_Event WindowEvent(std::uint8_t what) {
 
 int ModifierIndex(SDL_Scancode scancode) { return ModifierBit(PositionOf(scancode)); }
 
+using Record = std::array<std::uint8_t, 6>;
+
 class Run {
  public:
-  explicit Run(FuzzedDataProvider& in) : in_(in) {
-    switch (in_.ConsumeIntegralInRange(0, 3)) {
+  explicit Run(fuzz::Records& in) : in_(in) {
+    switch (in_.Byte() % 4) {
       case 0: break;                                          // US: right Alt is Alt
       case 1: world_.keyMask[5] = kSystemMod5; break;         // German: right Alt is AltGr
       case 2: world_.mappingKnown = false; break;             // the keymap could not be read
       default: world_.keyMask[5] = kSystemMod1 | kSystemMod5; break;  // both, as some keymaps do
     }
-    world_.reports = in_.ConsumeBool();
+    world_.reports = (in_.Byte() & 1) != 0;
   }
 
   void Play() {
-    for (int n = 0; n < 400 && in_.remaining_bytes() > 0; ++n) {
-      switch (in_.ConsumeIntegralInRange(0, 9)) {
+    for (int n = 0; n < 400 && in_.Next(r_); ++n) {
+      switch (r_[0] % 10) {
         case 0: case 1: case 2: case 3: Press(AnyKey()); break;
-        case 4: case 5: Release(in_.ConsumeBool() ? AnyKey() : ADownKey()); break;
+        case 4: case 5: Release((r_[5] & 2) != 0 ? ADownKey() : AnyKey()); break;
         case 6: FocusLost(); break;
         case 7: FocusGained(); break;
         default: Stray(); break;
@@ -139,19 +146,19 @@ class Run {
   }
 
  private:
-  SDL_Scancode AnyKey() {
-    if (in_.ConsumeBool()) return kFavourites[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kFavourites) - 1)];
-    return static_cast<SDL_Scancode>(in_.ConsumeIntegralInRange(0, kScancodes - 1));
+  SDL_Scancode AnyKey() const {
+    if (r_[1] < 0x80) return kFavourites[r_[1] % std::size(kFavourites)];
+    return static_cast<SDL_Scancode>(((r_[1] & 1) << 8 | r_[2]) % kScancodes);
   }
-  SDL_Scancode ADownKey() {
-    const int start = in_.ConsumeIntegralInRange(0, kScancodes - 1);
+  SDL_Scancode ADownKey() const {
+    const int start = AnyKey();
     for (int i = 0; i < kScancodes; ++i) {
       const int k = (start + i) % kScancodes;
       if (world_.down[static_cast<std::size_t>(k)]) return static_cast<SDL_Scancode>(k);
     }
     return static_cast<SDL_Scancode>(start);
   }
-  std::uint16_t AnySdlMods() { return in_.ConsumeIntegral<std::uint16_t>(); }
+  std::uint16_t AnySdlMods() const { return fuzz::Word(r_[3], r_[4]); }
 
   KeyResult Send(const SDL_Event& event) { return keyboard_.HandleEvent(event); }
 
@@ -174,7 +181,7 @@ class Run {
       // buttons) on modifiers that no key here sets.
       unsigned used = 0;
       for (unsigned m : world_.keyMask) used |= m;
-      const unsigned others = in_.ConsumeIntegral<std::uint8_t>() & ~used & 0xFFu;
+      const unsigned others = (r_[5] & 0xFCu) & ~used & 0xFFu;
       report.heldModifiers = (modifier >= 0 && !repeat ? OthersHolding(modifier) : world_.HeldMask()) | others;
       report.keyModifiersKnown = world_.mappingKnown;
       if (world_.mappingKnown && modifier >= 0) report.keyModifiers = world_.keyMask[static_cast<std::size_t>(modifier)];
@@ -215,7 +222,7 @@ class Run {
     const bool checkable = modifier >= 0 && world_.keyMask[static_cast<std::size_t>(modifier)] != 0;
     const bool counted = modifier >= 0 && world_.pressedHere[static_cast<std::size_t>(modifier)];
     if (modifier >= 0) world_.pressedHere[static_cast<std::size_t>(modifier)] = false;
-    if (mayLose && wasDown && counted && world_.reports && checkable && in_.ConsumeBool()) {
+    if (mayLose && wasDown && counted && world_.reports && checkable && (r_[5] & 1) != 0) {
       world_.lost[static_cast<std::size_t>(modifier)] = true;
       return;
     }
@@ -247,9 +254,9 @@ class Run {
   // Events that are not the keyboard's, or reports that no press follows.
   void Stray() {
     SDL_Event e{};
-    switch (in_.ConsumeIntegralInRange(0, 3)) {
+    switch (r_[1] % 4) {
       case 0: e.type = SDL_MOUSEMOTION; break;
-      case 1: e = WindowEvent(static_cast<std::uint8_t>(in_.ConsumeIntegralInRange(0, 20))); break;
+      case 1: e = WindowEvent(static_cast<std::uint8_t>(r_[2] % 21)); break;
       case 2: {
         PressReport report;
         report.stateKnown = true;
@@ -312,7 +319,8 @@ class Run {
     }
   }
 
-  FuzzedDataProvider& in_;
+  fuzz::Records& in_;
+  Record r_{};  // the event's record
   World world_;
   SdlKeyboard keyboard_;
 };
@@ -326,7 +334,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider in(data, size);
+  zb::fuzz::Records in(data, size);
   zb::Run run(in);
   run.Play();
   return 0;

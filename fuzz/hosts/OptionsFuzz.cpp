@@ -3,8 +3,8 @@
 // options or one error; the error is one line of printable text that names what it refuses,
 // whatever bytes that holds, so the program prints one line (and the hint to --help) and ends
 // with 2.
-#include <fuzzer/FuzzedDataProvider.h>
-
+// The input: the arguments, each ended by a NUL byte (which no argument can hold); the words the
+// program knows come from the dictionary fuzz/corpus/options.dict.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,26 +13,6 @@
 #include "cli/CommandLine.h"
 
 namespace {
-
-const char* const kWords[] = {"--computer", "--computer=", "red", "green", "both", "--help", "-h",
-                              "--version", "-", "--", "", "\x1b[2J", "\n", "\xc2\x9b", "\xe2\x80\xae"};
-
-std::string AnyArgument(FuzzedDataProvider& in) {
-  switch (in.ConsumeIntegralInRange(0, 3)) {
-    case 0: return kWords[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kWords) - 1)];
-    case 1: {
-      std::string word = kWords[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kWords) - 1)];
-      return word + in.ConsumeRandomLengthString(16);
-    }
-    default: {
-      // Any bytes an argument can hold: everything but a NUL.
-      std::string bytes = in.ConsumeRandomLengthString(64);
-      for (char& c : bytes)
-        if (c == '\0') c = '\x01';
-      return bytes;
-    }
-  }
-}
 
 bool PrintableLine(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -45,10 +25,17 @@ bool PrintableLine(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider in(data, size);
   std::vector<std::string> args;
-  const int count = in.ConsumeIntegralInRange(0, 8);
-  for (int i = 0; i < count; ++i) args.push_back(AnyArgument(in));
+  std::string arg;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      args.push_back(arg);
+      arg.clear();
+    } else {
+      arg += static_cast<char>(data[i]);
+    }
+  }
+  if (!arg.empty()) args.push_back(arg);
   const zb::CommandLine line = zb::ParseCommandLine(args);
 
   if (line.error.empty()) {

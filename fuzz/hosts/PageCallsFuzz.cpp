@@ -4,14 +4,18 @@
 // read, buttons beyond the ten and axes beyond the 16-bit range. A key gives only what the PC key
 // table gives its position and modifiers; the controllers' keys are exactly those the model
 // gives (see PadWatch.h), and the line under the canvas names the controllers that steer.
-#include <fuzzer/FuzzedDataProvider.h>
-
+// The input: a byte a call (0-1 a key, 2 the line, 3-5 a read). A key: four bytes, the packed
+// number, low first. A read: a byte (the count, byte % 13 - 2; from 0xF0 no numbers at all), then
+// eight bytes a controller: its id (below 0xC0 a small number, else a large or negative one),
+// a mode (bit 0: the last state with one change: bits 1-2 say which, a button or an axis; bits 4
+// and 5: axes beyond the 16-bit range), its buttons (two bytes) and its stick's x and y (two each).
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "PadWatch.h"
+#include "Records.h"
 #include "hosts/web/WebGamepads.h"
 #include "hosts/web/WebKeys.h"
 
@@ -21,16 +25,10 @@ namespace {
 constexpr int kFields = WebGamepads::kFields;
 constexpr int kAllModifiers = (kPageShift | kPageCtrl | kPageAlt | kPageCapsLock | kPageNumLock) << kPageModifierShift;
 
-void Key(FuzzedDataProvider& in) {
-  int packed = 0;
-  if (in.ConsumeBool()) {
-    constexpr int kKeys[] = {kKeyQ, kKeyReturn, kKeyKpEnter, kKeyF11, kKeyPause, kKeyScrollLock, kKeyCancel,
-                             kKeyW, kKeyUp, kKeyKp8, kKeyLeftAlt, kKeyRightAlt};
-    packed = kKeys[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kKeys) - 1)] |
-             in.ConsumeIntegralInRange(0, 31) << kPageModifierShift;
-  } else {
-    packed = in.ConsumeIntegral<int>();
-  }
+void Key(fuzz::Records& in) {
+  std::uint32_t word = 0;
+  for (int i = 0; i < 4; ++i) word |= static_cast<std::uint32_t>(in.Byte()) << (8 * i);
+  const auto packed = static_cast<int>(word);
   const KeyResult got = PageKey(packed);
   if (packed < 0) {
     if (got.action != KeyAction::None) std::abort();
@@ -62,33 +60,38 @@ PadState StateOf(const std::int32_t* entry) {
 
 class Reads {
  public:
-  explicit Reads(FuzzedDataProvider& in) : in_(in) {}
+  explicit Reads(fuzz::Records& in) : in_(in) {}
 
   void Read() {
-    int count = in_.ConsumeIntegralInRange(-2, Gamepads::kMaxControllers + 2);
+    const std::uint8_t head = in_.Byte();
+    int count = head % 13 - 2;
     std::array<std::int32_t, (Gamepads::kMaxControllers + 2) * kFields> fields{};
     const int entries = count < 0 ? 0 : count;
     for (int p = 0; p < entries; ++p) {
+      std::array<std::uint8_t, 8> r{};
+      in_.Next(r);
       std::int32_t* entry = &fields[static_cast<std::size_t>(p * kFields)];
-      entry[0] = in_.ConsumeBool() ? in_.ConsumeIntegralInRange(1, 12) : in_.ConsumeIntegral<std::int32_t>();
+      entry[0] = r[0] < 0xC0 ? r[0] % 13 : -static_cast<std::int32_t>(r[0]) * 1000003;
+      const auto x = static_cast<std::int16_t>(fuzz::Word(r[4], r[5]));
+      const auto y = static_cast<std::int16_t>(fuzz::Word(r[6], r[7]));
       // Mostly the last read's state with one change, so that presses and moves come one by one.
       const PadState* was = watch_.StateOf(entry[0]);
-      if (was != nullptr && in_.ConsumeIntegralInRange(0, 3) != 0) {
+      if (was != nullptr && (r[1] & 1) != 0) {
         for (int b = 0; b < kPadButtonCount; ++b) entry[1] |= was->buttons[b] ? 1 << b : 0;
         entry[2] = was->stickX;
         entry[3] = was->stickY;
-        switch (in_.ConsumeIntegralInRange(0, 2)) {
-          case 0: entry[1] ^= 1 << in_.ConsumeIntegralInRange(0, 11); break;
-          case 1: entry[2] = in_.ConsumeIntegral<std::int16_t>(); break;
-          default: entry[3] = in_.ConsumeBool() ? -32768 : in_.ConsumeIntegral<std::int32_t>(); break;
+        switch ((r[1] >> 1) % 3) {
+          case 0: entry[1] ^= 1 << (r[2] % 12); break;
+          case 1: entry[2] = x; break;
+          default: entry[3] = y; break;
         }
       } else {
-        entry[1] = in_.ConsumeIntegral<std::int32_t>();
-        entry[2] = in_.ConsumeIntegral<std::int32_t>();
-        entry[3] = in_.ConsumeIntegral<std::int32_t>();
+        entry[1] = fuzz::Word(r[2], r[3]);
+        entry[2] = x * ((r[1] & 0x10) != 0 ? 3 : 1);
+        entry[3] = y * ((r[1] & 0x20) != 0 ? 3 : 1);
       }
     }
-    const bool lost = in_.ConsumeIntegralInRange(0, 15) == 0;  // no numbers at all
+    const bool lost = head >= 0xF0;  // no numbers at all
     const WebGamepads::Keys& keys = pads_.Read(lost ? nullptr : fields.data(), count);
     // The model's view of the same read: departures, then arrivals and changes in order.
     if (lost || count < 0 || count > Gamepads::kMaxControllers) count = 0;
@@ -140,7 +143,7 @@ class Reads {
     ids_ = kept;
   }
 
-  FuzzedDataProvider& in_;
+  fuzz::Records& in_;
   WebGamepads pads_;
   fuzz::PadWatch watch_;
   std::vector<std::int32_t> ids_;  // the ids the model follows, in no particular order
@@ -150,10 +153,11 @@ class Reads {
 }  // namespace zb
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider in(data, size);
+  zb::fuzz::Records in(data, size);
   zb::Reads reads(in);
-  for (int n = 0; n < 300 && in.remaining_bytes() > 0; ++n) {
-    switch (in.ConsumeIntegralInRange(0, 5)) {
+  std::array<std::uint8_t, 1> call{};
+  for (int n = 0; n < 300 && in.Next(call); ++n) {
+    switch (call[0] % 6) {
       case 0: case 1: zb::Key(in); break;
       case 2: reads.Line(); break;
       default: reads.Read(); break;
