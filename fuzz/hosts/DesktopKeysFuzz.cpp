@@ -17,6 +17,7 @@
 // modifiers the window system holds).
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -160,9 +161,28 @@ class Run {
   }
   std::uint16_t AnySdlMods() const { return fuzz::Word(r_[3], r_[4]); }
 
-  KeyResult Send(const SDL_Event& event) { return keyboard_.HandleEvent(event); }
+  KeyResult Send(const SDL_Event& event) {
+    const KeyResult result = keyboard_.HandleEvent(event);
+    if (Tracing()) {
+      const KeyModifiers m = keyboard_.Modifiers(0);
+      std::fprintf(stderr, "event %#x key %d repeat %d window %d -> action %d (%d, %d); held %d%d%d\n", event.type,
+                   event.key.keysym.scancode, event.key.repeat, event.window.event, static_cast<int>(result.action),
+                   result.key.character, result.key.scanCode, m.shift, m.ctrl, m.alt);
+    }
+    return result;
+  }
+  void ReportNextPress(const PressReport& report) {
+    if (Tracing()) std::fprintf(stderr, "report held %#x key %#x known %d\n", report.heldModifiers, report.keyModifiers, report.keyModifiersKnown);
+    keyboard_.ReportNextPress(report);
+  }
+  // ZB_FUZZ_TRACE=1 in the environment prints every event and report, to follow a finding.
+  static bool Tracing() {
+    static const bool tracing = std::getenv("ZB_FUZZ_TRACE") != nullptr;
+    return tracing;
+  }
 
   void Press(SDL_Scancode key) {
+    if (Tracing()) std::fprintf(stderr, "press %d%s\n", key, world_.focused ? "" : " elsewhere");
     const int modifier = ModifierIndex(key);
     const bool repeat = world_.down[key];
     // A modifier key repeats only as the last key pressed here, never one held from elsewhere.
@@ -185,7 +205,7 @@ class Run {
       report.heldModifiers = (modifier >= 0 && !repeat ? OthersHolding(modifier) : world_.HeldMask()) | others;
       report.keyModifiersKnown = world_.mappingKnown;
       if (world_.mappingKnown && modifier >= 0) report.keyModifiers = world_.keyMask[static_cast<std::size_t>(modifier)];
-      keyboard_.ReportNextPress(report);
+      ReportNextPress(report);
       // The report tells the truth about every lost release, but where another key held down
       // sets the same modifier.
       for (int k = 0; k < kModifierKeys; ++k) {
@@ -210,6 +230,7 @@ class Run {
   }
 
   void Release(SDL_Scancode key, bool mayLose = true) {
+    if (Tracing()) std::fprintf(stderr, "release %d%s\n", key, world_.focused ? "" : " elsewhere");
     const int modifier = ModifierIndex(key);
     const bool wasDown = world_.down[key];
     world_.down[key] = false;
@@ -224,8 +245,10 @@ class Run {
     if (modifier >= 0) world_.pressedHere[static_cast<std::size_t>(modifier)] = false;
     if (mayLose && wasDown && counted && world_.reports && checkable && (r_[5] & 1) != 0) {
       world_.lost[static_cast<std::size_t>(modifier)] = true;
+      if (Tracing()) std::fprintf(stderr, "(lost)\n");
       return;
     }
+    if (modifier >= 0) world_.lost[static_cast<std::size_t>(modifier)] = false;  // a release came after all
     const KeyResult got = Send(KeyEvent(SDL_KEYUP, key, AnySdlMods(), false));
     if (got.action != KeyAction::None) std::abort();
   }
@@ -261,7 +284,7 @@ class Run {
         PressReport report;
         report.stateKnown = true;
         report.heldModifiers = world_.HeldMask();
-        keyboard_.ReportNextPress(report);
+        ReportNextPress(report);
         e.type = SDL_MOUSEBUTTONDOWN;
         break;
       }
@@ -291,7 +314,10 @@ class Run {
       if (want.action == KeyAction::ToggleFullscreen && repeat) want = KeyResult{};
       possible = want.action == got.action && (want.action != KeyAction::Key || want.key == got.key);
     }
-    if (!possible) std::abort();
+    if (!possible) {
+      if (Tracing()) std::fprintf(stderr, "expected shift %d ctrl %d alt %d\n", expected.shift, expected.ctrl, expected.alt);
+      std::abort();
+    }
     // The commands, spelt out.
     const bool altQ = got.action == KeyAction::Key && got.key == ExtendedKey(kScanAltQ);
     if (altQ && !(key == SDL_SCANCODE_Q && expected.alt)) std::abort();
