@@ -73,7 +73,12 @@ KeyResult SdlKeyboard::HandleEvent(const SDL_Event& event) {
           ModifierBit(PositionOf(event.key.keysym.scancode)) >= 0) {
         next_.heldBeforeFocus = true;
       }
-      const KeyResult result = keys_.KeyDown(event.key.keysym.scancode, event.key.keysym.mod, report);
+      // Which modifier the key sets is asked of the window system only for modifier keys.
+      PressReport full = report;
+      if (full.stateKnown && !full.keyModifiersKnown && ModifierBit(PositionOf(event.key.keysym.scancode)) >= 0) {
+        full.keyModifiersKnown = ModifiersOfReportedKey(full.keyModifiers);
+      }
+      const KeyResult result = keys_.KeyDown(event.key.keysym.scancode, event.key.keysym.mod, full);
       // A held Alt+Enter switches once.
       if (result.action == KeyAction::ToggleFullscreen && event.key.repeat != 0) return {};
       return result;

@@ -98,37 +98,9 @@ bool SupportsFullscreenRequest(Display* display) {
   return found;
 }
 
-// The display's modifier mapping, asked for at the first press and again after the keymap
-// changed (another layout chosen): which keys set which of the eight modifiers.
-struct ModifierMapping {
-  Display* display = nullptr;
-  XModifierKeymap* map = nullptr;
-  void Forget() {
-    if (map != nullptr) XFreeModifiermap(map);
-    map = nullptr;
-    display = nullptr;
-  }
-};
-ModifierMapping modifierMapping;
-
-// The modifiers that the key `keycode` sets while held; false when the mapping cannot be had.
-bool ModifiersOfKey(Display* display, unsigned keycode, unsigned& modifiers) {
-  if (modifierMapping.display != display || modifierMapping.map == nullptr) {
-    modifierMapping.Forget();
-    modifierMapping.map = XGetModifierMapping(display);
-    if (modifierMapping.map == nullptr) return false;
-    modifierMapping.display = display;
-  }
-  const XModifierKeymap& map = *modifierMapping.map;
-  modifiers = 0;
-  for (int modifier = 0; modifier < 8; ++modifier) {
-    for (int i = 0; i < map.max_keypermod; ++i) {
-      const KeyCode code = map.modifiermap[modifier * map.max_keypermod + i];
-      if (code != 0 && code == keycode) modifiers |= 1u << modifier;
-    }
-  }
-  return true;
-}
+// The last key press reported: where and which key, for ModifiersOfReportedKey.
+Display* reportedDisplay = nullptr;
+unsigned reportedKeycode = 0;
 
 }  // namespace
 
@@ -141,17 +113,29 @@ bool ReceivePressReports() {
 bool ReportOfPress(const SDL_Event& event, PressReport& report) {
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr) return false;
   const SDL_SysWMmsg& msg = *event.syswm.msg;
-  if (msg.subsystem != SDL_SYSWM_X11) return false;
-  const XEvent& xevent = msg.msg.x11.event;
-  if (xevent.type == MappingNotify) {
-    modifierMapping.Forget();
-    return false;
-  }
-  if (xevent.type != KeyPress) return false;
+  if (msg.subsystem != SDL_SYSWM_X11 || msg.msg.x11.event.type != KeyPress) return false;
+  const XKeyEvent& key = msg.msg.x11.event.xkey;
   // The state is the modifiers held just before this press, in X's own numbering.
   report.stateKnown = true;
-  report.heldModifiers = xevent.xkey.state & 0xFFu;
-  report.keyModifiersKnown = ModifiersOfKey(xevent.xkey.display, xevent.xkey.keycode, report.keyModifiers);
+  report.heldModifiers = key.state & 0xFFu;
+  reportedDisplay = key.display;
+  reportedKeycode = key.keycode;
+  return true;
+}
+
+bool ModifiersOfReportedKey(unsigned& modifiers) {
+  if (reportedDisplay == nullptr) return false;
+  // Asked anew each time (only modifier keys ask): the layout may have changed since.
+  XModifierKeymap* map = XGetModifierMapping(reportedDisplay);
+  if (map == nullptr) return false;
+  modifiers = 0;
+  for (int modifier = 0; modifier < 8; ++modifier) {
+    for (int i = 0; i < map->max_keypermod; ++i) {
+      const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
+      if (code != 0 && code == reportedKeycode) modifiers |= 1u << modifier;
+    }
+  }
+  XFreeModifiermap(map);
   return true;
 }
 
@@ -226,6 +210,7 @@ bool X11Fullscreen::Request(bool on, const SDL_Rect& screen) {
 
 bool ReceivePressReports() { return false; }
 bool ReportOfPress(const SDL_Event&, PressReport&) { return false; }
+bool ModifiersOfReportedKey(unsigned&) { return false; }
 WindowManager FindWindowManager() { return WindowManager::Unknown; }
 bool X11Fullscreen::Attach(SDL_Window*) { return false; }
 void X11Fullscreen::Detach() {}

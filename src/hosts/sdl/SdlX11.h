@@ -17,6 +17,10 @@ bool ReceivePressReports();
 // When `event` passes on the window system's record of a key press (X11), fills `report` with
 // the modifier state sent with it and gives true.
 bool ReportOfPress(const SDL_Event& event, PressReport& report);
+// The window system's modifiers that the key of the last reported press sets while held, from
+// the display's modifier mapping as it is now (a round trip: ask only for modifier keys). False
+// when there was no report or the mapping cannot be had.
+bool ModifiersOfReportedKey(unsigned& modifiers);
 
 enum class WindowManager { Unknown, Absent, Running };
 
