@@ -109,7 +109,7 @@ class Run {
 
   void Plug() {
     if (static_cast<int>(pads_.size()) >= kMostPads) return;
-    auto pad = std::make_unique<VirtualPad>();
+    auto pad = std::make_unique<VirtualPad>(nullptr, nullptr, false);
     if (!pad->Plugged()) std::abort();
     // What it holds as it comes.
     for (int b = 0; b < 16; ++b)
@@ -243,6 +243,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // starting the game controller support anew for every input (its mappings read again) would
   // take most of the time: the host's own start and stop only count up and down.
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) std::abort();
+  // Every pad has the same mapping, added once for all.
+  zb::VirtualPad first;
   return 0;
 }
 

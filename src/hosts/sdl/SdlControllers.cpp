@@ -81,14 +81,16 @@ bool SdlControllers::WaitEvent(SDL_Event& event, int millis) {
 }
 
 void SdlControllers::Add(int deviceIndex) {
-  if (!SDL_IsGameController(deviceIndex)) return;
   const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (id < 0) return;  // no such device (any more)
   Pad* free = nullptr;
   for (Pad& pad : pads_) {
     if (pad.controller != nullptr && pad.id == id) return;  // already here
     if (pad.controller == nullptr && free == nullptr) free = &pad;
   }
   if (free == nullptr) return;  // more controllers than are followed: taken up when one leaves
+  // Whether SDL knows the device's buttons: a search of its mappings, so asked last.
+  if (!SDL_IsGameController(deviceIndex)) return;
   SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
   if (controller == nullptr) return;
   free->controller = controller;
