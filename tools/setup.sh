@@ -15,7 +15,7 @@ zb_missing_packages() {
 
 zb_need_packages() {
   if ! command -v dpkg-query >/dev/null 2>&1; then
-    echo "This script installs Debian packages; on other systems see the README for what to install." >&2
+    echo "This script installs Debian packages; on other systems see docs/DEVELOPING.md (Other systems) for what to install." >&2
     return 0
   fi
   local missing

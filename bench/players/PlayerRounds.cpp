@@ -1,5 +1,5 @@
 // Measures the computer rider over many rounds on the headless host at full speed, from fixed
-// seeds, and prints the README's table: computer against computer (round lengths, how rounds
+// seeds, and prints the table in docs/FIGURES.md: computer against computer (round lengths, how rounds
 // end), against a rider that only goes straight and against one that turns at random but never
 // into white, and the time the computer takes to decide a tick.
 //

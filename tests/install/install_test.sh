@@ -89,7 +89,7 @@ apt-get install --simulate -qq "$(realpath "$deb")" >"$E2E_TMP/apt" 2>&1 || fail
 grep -q '^Inst zelbarrovantine' "$E2E_TMP/apt" || fail "apt-get would not install it: $(tail -n 3 "$E2E_TMP/apt")"
 
 echo "-- lintian"
-# Errors and warnings fail; the informational findings left are explained in the README.
+# Errors and warnings fail; the informational findings left are explained in docs/DEVELOPING.md.
 set +e
 lintian --fail-on error,warning --display-info "$deb" >"$E2E_TMP/lintian" 2>&1
 status=$?
