@@ -5,6 +5,8 @@ sequences of the desktop's and the browser's controller tests, and the argument 
 options test. Each target's input format is described at the top of its source (fuzz/hosts/).
 
   fuzz/corpus/seeds.py            writes fuzz/corpus/{desktopkeys,controllers,pagecalls,options}/
+
+Findings kept as seeds beside them (desktopkeys/release-after-a-lost-one) are not written here.
 """
 import os
 import struct

@@ -72,14 +72,21 @@ class PadWatch {
       if (player) ++taken[static_cast<int>(*player)];
       // A player changes hands only when a controller leaves, and only to one that waited.
       if (pad.player != player && (pad.player || !someoneLeft_)) {
-        if (!(pad.fresh && !pad.player)) { fprintf(stderr, "id %d had %d now %d fresh %d left %d\n", id, pad.player ? int(*pad.player) : -1, player ? int(*player) : -1, pad.fresh, someoneLeft_); std::abort(); }
+        if (!(pad.fresh && !pad.player)) {
+          std::fprintf(stderr, "controller %d steered %d, now %d\n", id, pad.player ? static_cast<int>(*pad.player) : -1,
+                       player ? static_cast<int>(*player) : -1);
+          std::abort();
+        }
       }
       pad.player = player;
       pad.fresh = false;
     }
     if (taken[0] > 1 || taken[1] > 1) std::abort();
     const int expected = Followed() < 2 ? Followed() : 2;
-    if (taken[0] + taken[1] != expected) { fprintf(stderr, "taken %d %d followed %d\n", taken[0], taken[1], Followed()); std::abort(); }
+    if (taken[0] + taken[1] != expected) {
+      std::fprintf(stderr, "players taken: %d and %d, with %d controllers\n", taken[0], taken[1], Followed());
+      std::abort();
+    }
     someoneLeft_ = false;
   }
 
