@@ -1,6 +1,7 @@
 # Installing the game as a desktop program, and packaging it for Debian with CPack:
-#   cmake --install BUILD [--prefix DIR]   the binary in bin/ (or where CMAKE_INSTALL_BINDIR says,
-#                                          games/ for a distribution), its desktop entry, icons,
+#   cmake --install BUILD [--prefix DIR]   the launcher in bin/ (or where CMAKE_INSTALL_BINDIR says,
+#                                          games/ for a distribution), the binary out of PATH
+#                                          (ZB_GAME_DIR), its desktop entry, icons,
 #                                          AppStream metainfo, manual page and copyright notice
 #   cpack -G DEB (in BUILD)                a Debian package of the same files; ./play package
 #                                          configures a build for it and makes it
@@ -19,19 +20,36 @@ set(ZB_PACKAGE_MAINTAINER "Zelbarrovantine developers <zelbarrovantine@users.nor
 set(ZB_DATA "${CMAKE_SOURCE_DIR}/data")
 set(ZB_STAGED "${CMAKE_BINARY_DIR}/install")
 
-install(TARGETS zelbarrovantine RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The game binary goes out of PATH; the command in the binary directory is a small launcher that
+# runs it, saying first in one line why the window cannot open when there is no display.
+if(CMAKE_INSTALL_BINDIR STREQUAL "games")
+  set(ZB_GAME_DIR_DEFAULT "lib/games/zelbarrovantine")
+else()
+  set(ZB_GAME_DIR_DEFAULT "${CMAKE_INSTALL_LIBEXECDIR}/zelbarrovantine")
+endif()
+set(ZB_GAME_DIR "${ZB_GAME_DIR_DEFAULT}" CACHE PATH "Where the game binary is installed, out of PATH")
+install(TARGETS zelbarrovantine RUNTIME DESTINATION "${ZB_GAME_DIR}")
 
-# The desktop entry names the binary by its full path, which is known only when installing
-# (cmake --install --prefix may change it): it is written then.
+# The launcher names the binary, and the desktop entry the launcher, by their full paths, which
+# are known only when installing (cmake --install --prefix may change them): they are written then.
 install(CODE "
   set(ZB_APP_ID \"${ZB_APP_ID}\")
-  if(IS_ABSOLUTE \"${CMAKE_INSTALL_BINDIR}\")
-    set(ZB_EXEC \"${CMAKE_INSTALL_BINDIR}/zelbarrovantine\")
-  else()
-    set(ZB_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zelbarrovantine\")
-  endif()
+  foreach(kind EXEC GAME)
+    if(kind STREQUAL EXEC)
+      set(dir \"${CMAKE_INSTALL_BINDIR}\")
+    else()
+      set(dir \"${ZB_GAME_DIR}\")
+    endif()
+    if(IS_ABSOLUTE \"\${dir}\")
+      set(ZB_\${kind} \"\${dir}/zelbarrovantine\")
+    else()
+      set(ZB_\${kind} \"\${CMAKE_INSTALL_PREFIX}/\${dir}/zelbarrovantine\")
+    endif()
+  endforeach()
   configure_file(\"${ZB_DATA}/zelbarrovantine.desktop.in\" \"${ZB_STAGED}/${ZB_APP_ID}.desktop\" @ONLY)
+  configure_file(\"${ZB_DATA}/zelbarrovantine.launcher.in\" \"${ZB_STAGED}/launcher/zelbarrovantine\" @ONLY)
 ")
+install(PROGRAMS "${ZB_STAGED}/launcher/zelbarrovantine" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${ZB_STAGED}/${ZB_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 
 configure_file("${ZB_DATA}/zelbarrovantine.metainfo.xml.in" "${ZB_STAGED}/${ZB_APP_ID}.metainfo.xml" @ONLY)
@@ -44,6 +62,18 @@ endforeach()
 
 # The manual page and the changelog, compressed as Debian keeps them (without a time stamp, so
 # builds repeat).
+# The manual names the command and the game binary where this build installs them.
+foreach(kind COMMAND GAME)
+  if(kind STREQUAL COMMAND)
+    set(dir "${CMAKE_INSTALL_BINDIR}")
+  else()
+    set(dir "${ZB_GAME_DIR}")
+  endif()
+  if(NOT IS_ABSOLUTE "${dir}")
+    set(dir "${CMAKE_INSTALL_PREFIX}/${dir}")
+  endif()
+  set(ZB_MAN_${kind} "${dir}/zelbarrovantine")
+endforeach()
 configure_file("${ZB_DATA}/zelbarrovantine.6.in" "${ZB_STAGED}/zelbarrovantine.6" @ONLY)
 configure_file("${ZB_DATA}/changelog.in" "${ZB_STAGED}/changelog" @ONLY)
 find_program(ZB_GZIP gzip)
@@ -83,9 +113,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two riders on one keyboard, their walls and a money bag")
 # CPack puts the summary first and indents the rest as the extended description.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A two-player arcade game for one keyboard. Red and Green ride across an
-arena drawn in an oblique projection, and each leaves a wall behind. Crash
-into a white edge and you lose 100 cash; catch the money bag that now and
-then turns up and hops in place, and you win 50 to 149. The first rider
-above 1000 cash, or whose rival falls below -2000, wins the match.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A two-player arcade game for one keyboard, or a game controller for each
+player. Red and Green ride across an arena drawn in an oblique projection,
+and each leaves a wall behind. Crash into a white edge and you lose 100 cash;
+catch the money bag that now and then turns up and hops in place, and you win
+50 to 149. The first rider above 1000 cash, or whose rival falls below -2000,
+wins the match.
+.
+Playing alone, let the computer ride the other rider (--computer), or watch
+it ride both. The Pause key freezes the game; --mute plays it in silence. The
+same game also builds for a web browser from its source.")
 include(CPack)

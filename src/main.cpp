@@ -7,6 +7,7 @@
 #include "cli/CommandLine.h"
 #include "game/Game.h"
 #include "game/GameState.h"
+#include "hosts/sdl/MsWindows.h"
 #include "hosts/sdl/SdlHost.h"
 #include "platform/Machine.h"
 #include "players/ComputerPlayers.h"
@@ -17,7 +18,8 @@ constexpr int kUsageError = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const zb::CommandLine line = zb::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  zb::UseStartingConsole();  // Windows: --help and errors go to the console it was started from
+  const zb::CommandLine line = zb::ParseCommandLine(zb::ProgramArguments(argc, argv));
   if (!line.error.empty()) {
     // A wrong value of a known option is one line; an unknown argument also points to --help.
     std::fprintf(stderr, "zelbarrovantine: %s\n", line.error.c_str());
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
   }
   zb::GameState state{};
   zb::SdlHost host;
+  if (line.mute) host.Mute();
   // The window shows the resting money bag as its icon, once the title screen has captured it.
   host.UseIconFrom(state.BagRestImage);
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
   const bool green = line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both;
   zb::players::ComputerPlayers computer(red, green, host.TimeOfDaySeed());
   zb::players::PanelDismisser dismisser;
+  if (red) host.SetCaptionRider(true, "computer");
+  if (green) host.SetCaptionRider(false, "computer");
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);
   zb::Machine machine(host);

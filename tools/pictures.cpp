@@ -160,14 +160,14 @@ int main(int argc, char** argv) {
   for (const Output& o : outputs) {
     if (!check) {
       if (!WriteFile(o.path, o.bytes)) {
-        std::fprintf(stderr, "cannot write %s\n", o.path.c_str());
+        std::fprintf(stderr, "cannot write %s\n", o.path.string().c_str());
         return 1;
       }
-      std::printf("%s (%zu bytes)\n", o.path.c_str(), o.bytes.size());
+      std::printf("%s (%zu bytes)\n", o.path.string().c_str(), o.bytes.size());
       continue;
     }
     if (ReadFile(o.path) == o.bytes) {
-      std::printf("%s: the same\n", o.path.c_str());
+      std::printf("%s: the same\n", o.path.string().c_str());
       continue;
     }
     ++differing;
@@ -179,12 +179,12 @@ int main(int argc, char** argv) {
     if (std::filesystem::exists(o.path)) {
       std::filesystem::copy_file(o.path, was, std::filesystem::copy_options::overwrite_existing);
     }
-    std::fprintf(stderr, "%s differs: rendered now %s, committed %s (copy: %s)\n", stem.c_str(), now.c_str(),
-                 o.path.c_str(), was.c_str());
+    std::fprintf(stderr, "%s differs: rendered now %s, committed %s (copy: %s)\n", stem.c_str(), now.string().c_str(),
+                 o.path.string().c_str(), was.string().c_str());
   }
   if (differing > 0) {
     std::fprintf(stderr, "%d picture(s) differ; if the change is intended, regenerate them with "
-                         "zb_pictures %s%s%s\n", differing, dir.c_str(), argc - first == 2 ? " " : "",
+                         "zb_pictures %s%s%s\n", differing, dir.string().c_str(), argc - first == 2 ? " " : "",
                  argc - first == 2 ? argv[first + 1] : "");
     return 1;
   }

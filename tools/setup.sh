@@ -13,6 +13,8 @@ zb_missing_packages() {
   echo "${missing[@]:-}"
 }
 
+# Says on standard error what it is doing: the packages to install with their size, then apt's
+# own progress; a failure ends with one line saying what failed and what to do.
 zb_need_packages() {
   if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "This script installs Debian packages; on other systems see docs/DEVELOPING.md (Other systems) for what to install." >&2
@@ -21,19 +23,105 @@ zb_need_packages() {
   local missing
   missing=$(zb_missing_packages "$@")
   [ -z "$missing" ] && return 0
-  local sudo=()
+  local sudo=() names
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null 2>&1; then
-      echo "Missing packages: $missing; install them as root (apt-get install $missing)." >&2
+      echo "Missing Debian packages: $missing; install them as root (apt-get install $missing)." >&2
       return 1
     fi
     sudo=(sudo)
   fi
-  echo "Installing: $missing"
-  "${sudo[@]}" apt-get update -qq || return 1
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing >/dev/null ||
-    return 1
+  set -- $missing
+  names=$(echo "$missing" | sed 's/ /, /g')
+  local size
+  if size=$(zb_install_size "$@"); then
+    echo "Installing $# Debian package$([ $# -gt 1 ] && echo s): $names$size" >&2
+    echo "Updating the package lists (apt-get update)..." >&2
+    "${sudo[@]}" apt-get update >&2 || { zb_apt_failed update "$@"; return 1; }
+  else
+    # No package lists yet, or stale ones: read them first, then say how much comes.
+    echo "Installing $# Debian package$([ $# -gt 1 ] && echo s): $names" >&2
+    echo "Updating the package lists (apt-get update)..." >&2
+    "${sudo[@]}" apt-get update >&2 || { zb_apt_failed update "$@"; return 1; }
+    size=$(zb_install_size "$@") && echo "About to install$size" >&2
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "$@" >&2 || { zb_apt_failed install "$@"; return 1; }
+  echo "Installed: $names" >&2
+}
+
+# ", with N more packages they need, about X MB to download and Y MB on disk", from apt's
+# simulation with the package lists at hand; fails when apt cannot find every package in them.
+zb_install_size() {
+  local plan
+  plan=$(LC_ALL=C apt-get -s install --no-install-recommends "$@" 2>/dev/null) || return 1
+  local all
+  all=$(echo "$plan" | awk '/^Inst /{print $2}')
+  [ -n "$all" ] || return 1
+  # shellcheck disable=SC2086
+  LC_ALL=C apt-cache show --no-all-versions $all 2>/dev/null | awk -v asked=$# -v count="$(echo "$all" | wc -l)" '
+    /^Size: /{download += $2} /^Installed-Size: /{disk += $2}
+    END {
+      more = count - asked
+      if (more > 0) printf ", with %d more package%s they need", more, (more > 1 ? "s" : "")
+      printf ", about %s to download and %s on disk\n", mb(download / 1048576), mb(disk / 1024)
+    }
+    function mb(n) { return n < 1 ? "1 MB or less" : sprintf("%d MB", n + 0.5) }'
+}
+
+zb_apt_failed() {
+  local step=$1
+  shift
+  echo "Could not install the Debian packages: apt-get $step failed (see above); install them by hand: apt-get install $*" >&2
+}
+
+# Runs a long step (a configure, a build, a package) with its output kept in LOG, showing on
+# standard error WHAT it is doing, the build's latest progress line ("[12/80] Building ...") and
+# the time so far: on a terminal one line kept up to date, otherwise a line every 5 seconds.
+# On a failure it shows the log from the first failed command (all of it when there is none)
+# and ends with one line naming the step and the log.
+#   zb_step WHAT LOG COMMAND...
+zb_step() {
+  local what=$1 log=$2
+  shift 2
+  mkdir -p "$(dirname "$log")"
+  "$@" >"$log" 2>&1 &
+  local pid=$! start=$SECONDS status=0 line shown=$SECONDS tty=false width=100
+  if [ -t 2 ]; then
+    tty=true
+    width=$(tput cols 2>/dev/null || echo 100)
+  fi
+  echo "$what..." >&2
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 0.25
+    # A last line without its newline is still being written: the one before it is whole.
+    # (No match is no failure, whatever the caller's errexit and pipefail.)
+    if [ -n "$(tail -c 1 "$log" 2>/dev/null)" ]; then
+      line=$(sed '$d' "$log" | grep -a '^\[[0-9]*/[0-9]*\] ' | tail -n 1) || line=""
+    else
+      line=$(grep -a '^\[[0-9]*/[0-9]*\] ' "$log" | tail -n 1) || line=""
+    fi
+    line="  $((SECONDS - start)) s  ${line:-working}"
+    if [ "$tty" = true ]; then
+      printf '\r\033[K%s' "${line:0:$((width - 1))}" >&2
+    elif [ $((SECONDS - shown)) -ge 5 ]; then
+      echo "$line" >&2
+      shown=$SECONDS
+    fi
+  done
+  wait "$pid" || status=$?
+  if [ "$tty" = true ]; then printf '\r\033[K' >&2; fi
+  if [ "$status" -ne 0 ]; then
+    if grep -q '^FAILED: ' "$log"; then
+      sed -n '/^FAILED: /,$p' "$log" >&2
+    else
+      cat "$log" >&2
+    fi
+    echo "$what failed (status $status); the whole log: $log" >&2
+    return "$status"
+  fi
+  echo "  done in $((SECONDS - start)) s" >&2
 }
 
 # What building and playing need.
@@ -52,6 +140,13 @@ ZB_WEB_PACKAGES=(emscripten cmake ninja-build hershey-fonts-data python3)
 # What its browser tests need besides (node and npm come with them: see zb_need_node).
 ZB_WEB_TEST_PACKAGES=(chromium)
 
+# What the Windows build needs besides the font (./play windows, see tools/windows.sh): mingw-w64's
+# posix-threads compilers, apt's keyring and dpkg-source for SDL2's source package, Python for the
+# icon, zip; and Wine for its tests.
+ZB_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                     cmake ninja-build hershey-fonts-data debian-archive-keyring dpkg-dev python3 zip)
+ZB_WINDOWS_TEST_PACKAGES=(wine wine64 libgtest-dev)
+
 zb_jobs() { nproc 2>/dev/null || echo 2; }
 
 # Node.js and npm for the browser tests: Debian's, unless the machine has its own already.
@@ -61,20 +156,17 @@ zb_need_node() {
 }
 
 # Builds the web version into build/web with Debian's emscripten: index.html with its .js and
-# .wasm, and the single file zelbarrovantine.html.
-# Quiet when it works; on a failure it prints what the build said (kept in build/web.log).
+# .wasm, and the single file zelbarrovantine.html. Shows its progress; the logs stay in build/.
 zb_build_web() {
-  mkdir -p build
   # Debian's emcc finds its JavaScript tools through NODE_PATH.
-  local node_path=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-  if NODE_PATH=$node_path emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-       -DZB_DESKTOP=OFF -DZB_TESTS=OFF -DZB_BENCH=OFF >build/web.log 2>&1 &&
-     NODE_PATH=$node_path cmake --build build/web -j "$(zb_jobs)" >>build/web.log 2>&1; then
-    return 0
+  local -x NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  if [ ! -f build/web/build.ninja ]; then
+    echo "The first web build may also make emscripten's own libraries, a minute or more." >&2
   fi
-  cat build/web.log >&2
-  echo "The web build failed; its log: build/web.log" >&2
-  return 1
+  zb_step "Configuring the web build (build/web)" build/web-configure.log \
+    emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DZB_DESKTOP=OFF -DZB_TESTS=OFF -DZB_BENCH=OFF || return 1
+  zb_step "Building the web version (build/web)" build/web.log cmake --build build/web -j "$(zb_jobs)"
 }
 
 # Configures a Release build in directory $1 for the Debian package (installed under /usr, the
@@ -87,10 +179,13 @@ zb_build_package() {
     flags=(CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
            LDFLAGS="$(dpkg-buildflags --get LDFLAGS)")
   fi
-  env "${flags[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZB_TESTS=OFF -DZB_BENCH=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games >/dev/null || return 1
-  cmake --build "$dir" -j "$(zb_jobs)" >/dev/null || return 1
+  zb_step "Configuring the package build ($dir)" "$dir.configure.log" \
+    env "${flags[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZB_TESTS=OFF \
+    -DZB_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games || return 1
+  zb_step "Building the game for the package ($dir)" "$dir.build.log" \
+    cmake --build "$dir" -j "$(zb_jobs)" || return 1
   rm -f "$dir"/zelbarrovantine_*.deb
-  (cd "$dir" && cpack -G DEB >/dev/null) || return 1
+  zb_step "Making the Debian package (cpack)" "$dir.cpack.log" \
+    bash -c 'cd "$1" && cpack -G DEB' cpack "$dir" || return 1
   ls "$dir"/zelbarrovantine_*.deb
 }

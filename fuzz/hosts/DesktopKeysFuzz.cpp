@@ -7,8 +7,9 @@
 // corrected yet), and every press gives exactly what the PC key table gives with them:
 //  - once every key is released and the focus is back, no modifier counts as held;
 //  - every code pushed is one the key table can give;
-//  - Alt+Q, Ctrl-Break and the fullscreen switch come only from a press of that key with its
-//    modifier held, and (with the window system's reports) always do.
+//  - Alt+Q, Ctrl-Break, the pause and the fullscreen switch come only from a press of that key
+//    with its modifier held (the pause: without Ctrl), and Alt+Q (with the window system's
+//    reports) always does.
 // The input: two bytes (the layout: 0 US, 1 German, 2 keymap unknown, 3 right Alt setting Mod1
 // and Mod5; then 1 for X11's reports), then six bytes an event: what (0-3 press, 4-5 release,
 // 6 focus lost, 7 focus gained, 8-9 a stray event), the key (below 0x80 one of kFavourites,
@@ -218,7 +219,7 @@ class Run {
     const KeyModifiers expected{world_.Held(0), world_.Held(1), world_.Held(2), (sdlMods & KMOD_CAPS) != 0,
                                 (sdlMods & KMOD_NUM) != 0};
     const KeyResult got = Send(KeyEvent(SDL_KEYDOWN, key, sdlMods, repeat));
-    CheckPress(key, repeat, expected, got);
+    CheckPress(key, expected, got);
   }
 
   // The modifiers that keys other than `modifier` hold down.
@@ -298,7 +299,7 @@ class Run {
     if (Send(e).action != KeyAction::None) std::abort();
   }
 
-  void CheckPress(SDL_Scancode key, bool repeat, const KeyModifiers& expected, const KeyResult& got) {
+  void CheckPress(SDL_Scancode key, const KeyModifiers& expected, const KeyResult& got) {
     if (got.action == KeyAction::Key && TableCodes().count({got.key.character, got.key.scanCode}) == 0) std::abort();
     // The keyboard may count a held modifier only if the model holds it.
     bool possible = false;
@@ -310,8 +311,7 @@ class Run {
       // With reports, exactly the model's modifiers; without, a modifier pressed just after the
       // focus came cannot be told from SDL's account of one held before, so fewer may count.
       if (world_.reports && m != 7) continue;
-      KeyResult want = TranslateKey(PositionOf(key), mods);
-      if (want.action == KeyAction::ToggleFullscreen && repeat) want = KeyResult{};
+      const KeyResult want = TranslateKey(PositionOf(key), mods);
       possible = want.action == got.action && (want.action != KeyAction::Key || want.key == got.key);
     }
     if (!possible) {
@@ -328,9 +328,9 @@ class Run {
           (expected.ctrl && (key == SDL_SCANCODE_PAUSE || key == SDL_SCANCODE_SCROLLLOCK)))) {
       std::abort();
     }
+    if (got.action == KeyAction::Pause && !(key == SDL_SCANCODE_PAUSE && !expected.ctrl)) std::abort();
     if (got.action == KeyAction::ToggleFullscreen &&
-        (repeat || !(key == SDL_SCANCODE_F11 ||
-                     (expected.alt && (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER))))) {
+        !(key == SDL_SCANCODE_F11 || (expected.alt && (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER)))) {
       std::abort();
     }
     if (world_.reports && key == SDL_SCANCODE_Q && expected.alt && !altQ) std::abort();

@@ -73,6 +73,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.help = true;
     } else if (arg == "--version") {
       line.version = true;
+    } else if (arg == "--mute") {
+      line.mute = true;
     } else if (arg == "--computer" || arg.rfind("--computer=", 0) == 0) {
       std::string side;
       if (arg == "--computer") {
@@ -104,16 +106,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "Usage: zelbarrovantine [--computer red|green|both] [--help] [--version]\n"
+  return "Usage: zelbarrovantine [--computer red|green|both] [--mute] [--help]\n"
+         "                       [--version]\n"
          "\n"
-         "A two-player arcade game for one keyboard. Red and Green ride across an arena,\n"
-         "each leaving a wall behind. Crash into a white edge and lose 100 cash; catch\n"
-         "the hopping money bag and win 50 to 149. The first rider above 1000 cash, or\n"
-         "whose rival falls below -2000, wins the match. With no option the game starts\n"
-         "on its title screen.\n"
+         "A two-player arcade game for one keyboard, or a game controller for each\n"
+         "player. Red and Green ride across an arena, each leaving a wall behind. Crash\n"
+         "into a white edge (a wall's top or a trail's) and lose 100 cash; catch the\n"
+         "hopping money bag and win 50 to 149. Every crash or bag ends the round. The\n"
+         "first rider above 1000 cash, or whose rival falls below -2000, wins the match.\n"
+         "With no option the game starts on its title screen. Playing alone, let the\n"
+         "computer ride the other rider. The same game plays in a web browser too\n"
+         "(./play web in its source tree).\n"
          "\n"
          "Options:\n"
-         "  --computer red|green|both  the computer steers that rider, or both\n"
+         "  --computer red|green|both  the computer steers that rider, or both (a match\n"
+         "                             that plays by itself)\n"
+         "  --mute                     no sound\n"
          "  -h, --help                 print this help and exit\n"
          "  --version                  print the version and exit\n"
          "\n"
@@ -121,8 +129,12 @@ std::string UsageText() {
          "  W, A, D, X                 Green: up (away), left, right, down (towards you)\n"
          "  arrow keys                 Red: up (away), left, right, down (towards you);\n"
          "                             also the keypad's 8, 4, 6, 2 with Num Lock off\n"
+         "  game controllers           the first steers Red, the second Green: pad or\n"
+         "                             left stick; A, B, X, Y: Space; Start+Back: Alt+Q\n"
          "  any key                    ends the title screen and each crash or bag panel\n"
-         "  Alt+Q                      end the match\n"
+         "  Alt+Q                      end the match (at a crash or bag panel it only\n"
+         "                             ends that panel)\n"
+         "  Pause                      freeze the game; the next key goes on\n"
          "  Ctrl+Break (Ctrl+Pause)    interrupt the game; Ctrl+C in the terminal too\n"
          "  Alt+Enter or F11           switch between the window and fullscreen\n"
          "\n"

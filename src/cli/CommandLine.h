@@ -1,5 +1,5 @@
 // The desktop program's command line. With no argument the program is the game as it always was;
-// the options only add to it: the usage, the version, and a computer rider.
+// the options only add to it: the usage, the version, a computer rider, silence.
 #pragma once
 
 #include <string>
@@ -14,6 +14,7 @@ struct CommandLine {
   bool help = false;     // --help: print the usage and end with 0
   bool version = false;  // --version: print the version and end with 0
   ComputerRiders computer = ComputerRiders::None;  // --computer red|green|both
+  bool mute = false;     // --mute: no sound
   // Empty when the arguments are sound; otherwise the one line that says what is wrong, with the
   // arguments it names shown printable (see Printable).
   std::string error;

@@ -147,6 +147,7 @@ KeyResult TranslateKey(KeyPosition sc, const KeyModifiers& mods) {
   if (sc == kKeyCancel) return KeyResult{KeyAction::Break, {}};
   if (mods.ctrl && (sc == kKeyPause || sc == kKeyScrollLock))
     return KeyResult{KeyAction::Break, {}};
+  if (sc == kKeyPause) return KeyResult{KeyAction::Pause, {}};
   if (sc == kKeyF11) return KeyResult{KeyAction::ToggleFullscreen, {}};
   if (mods.alt && (sc == kKeyReturn || sc == kKeyKpEnter))
     return KeyResult{KeyAction::ToggleFullscreen, {}};
@@ -198,7 +199,7 @@ KeyResult TranslateKey(KeyPosition sc, const KeyModifiers& mods) {
     case kKeyKpMinus: return mods.alt || mods.ctrl ? KeyResult{} : Char('-', 74);
     case kKeyKpPlus: return mods.alt || mods.ctrl ? KeyResult{} : Char('+', 78);
     case kKeyKpEnter: return Char(mods.ctrl ? 10 : 13, 28);
-    default: return {};  // modifiers alone, locks, Print Screen, Pause, F12, system keys
+    default: return {};  // modifiers alone, locks, Print Screen, F12, system keys
   }
 }
 

@@ -9,9 +9,10 @@
 //  - extended keys as 0 and a scan code: arrows, Home, End, Page Up/Down, Insert, Delete,
 //    F1 to F10 (plain, Shift, Ctrl, Alt), Alt+letter, Alt+digit, Ctrl+arrows and Ctrl+Home/End;
 //  - Ctrl+Break (Ctrl+Pause, Cancel, Ctrl+Scroll Lock) as a break, not a key;
+//  - Pause without Ctrl as the PC's pause: the host freezes the program until the next key;
 //  - Alt+Enter and F11 as the fullscreen toggle, never a key.
 // Not supported: Alt with keypad digits (composing a character code), keys only the enhanced
-// BIOS reports (F11/F12 as keys, Alt+arrows, Ctrl+Up/Down), Pause suspending the program.
+// BIOS reports (F11/F12 as keys, Alt+arrows, Ctrl+Up/Down).
 #pragma once
 
 #include <cstdint>
@@ -146,6 +147,7 @@ enum class KeyAction {
   Key,               // one entry for the keyboard queue, in `key`
   Break,             // Ctrl-Break
   ToggleFullscreen,  // Alt+Enter or F11: the window's business, not the game's
+  Pause,             // Pause without Ctrl: everything stops until the next key, which only resumes
 };
 
 struct KeyResult {

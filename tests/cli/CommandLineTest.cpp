@@ -53,6 +53,15 @@ TEST(CommandLineTest, EachArgumentListGivesItsOptionsOrOneError) {
   }
 }
 
+TEST(CommandLineTest, MuteIsAnOptionOfItsOwn) {
+  EXPECT_FALSE(ParseCommandLine({}).mute);
+  const CommandLine line = ParseCommandLine({"--mute", "--computer", "both"});
+  EXPECT_TRUE(line.mute);
+  EXPECT_EQ(line.computer, ComputerRiders::Both);
+  EXPECT_TRUE(line.error.empty());
+  EXPECT_TRUE(ParseCommandLine({"--mute=yes"}).unknownArgument);
+}
+
 TEST(CommandLineTest, AnErrorNamesTheArgumentItRefuses) {
   EXPECT_NE(ParseCommandLine({"--frobnicate"}).error.find("'--frobnicate'"), std::string::npos);
   EXPECT_NE(ParseCommandLine({"--computer", "blue"}).error.find("'blue'"), std::string::npos);
@@ -88,8 +97,9 @@ TEST(CommandLineTest, UsageNamesEveryOptionControlAndExitCode) {
   ASSERT_FALSE(usage.empty());
   EXPECT_EQ(usage.back(), '\n');
   EXPECT_EQ(usage.rfind("Usage: zelbarrovantine", 0), 0u);
-  for (const char* word : {"--computer", "--help", "--version", "W, A, D, X", "arrow keys", "Alt+Q",
-                           "Ctrl+Break", "F11", "Exit codes", "  0 ", "  1 ", "  2 ", "  255 "}) {
+  for (const char* word : {"--computer", "--mute", "--help", "--version", "W, A, D, X", "arrow keys",
+                           "game controllers", "Alt+Q", "Pause", "Ctrl+Break", "F11", "web browser",
+                           "Exit codes", "  0 ", "  1 ", "  2 ", "  255 "}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   // It fits a terminal of 80 columns without wrapping.

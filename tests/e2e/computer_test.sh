@@ -28,6 +28,9 @@ panel_shown() { [ "$(screenshot_pixel 110 105)" = "0000AA" ]; }
 # later, and its panel waits for a person too.
 start_game "$game" --computer red
 wait_window
+caption=$(window_caption)
+[ "$caption" = "Zelbarrovantine — Red: computer · Green: W A D X · Alt+Q quits" ] ||
+  fail "with --computer red the caption is '$caption'"
 wait_title
 sleep 3
 [ "$(screenshot_pixel 10 10)" = "0000AA" ] || fail "with one computer rider the title did not wait"

@@ -61,7 +61,7 @@ wait_window() {
   local deadline=$((SECONDS + 10))
   GAME_WINDOW=""
   while [ -z "$GAME_WINDOW" ]; do
-    GAME_WINDOW=$(xdotool search --onlyvisible --name '^Zelbarrovantine$' 2>/dev/null | head -n 1 || true)
+    GAME_WINDOW=$(xdotool search --onlyvisible --name '^Zelbarrovantine( |$)' 2>/dev/null | head -n 1 || true)
     [ -n "$GAME_WINDOW" ] && break
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared"
     [ "$SECONDS" -lt "$deadline" ] ||
@@ -116,7 +116,12 @@ wait_pixel() { python3 "$E2E_DIR/xhelper.py" wait-pixel "$GAME_WINDOW" "$1" "$2"
 
 close_window() { python3 "$E2E_DIR/xhelper.py" close "$GAME_WINDOW"; }
 
-window_gone() { ! xdotool search --onlyvisible --name '^Zelbarrovantine$' >/dev/null 2>&1; }
+# The window's caption as the window manager reads it (_NET_WM_NAME, UTF-8).
+window_caption() {
+  xprop -id "$GAME_WINDOW" -notype _NET_WM_NAME | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
+}
+
+window_gone() { ! xdotool search --onlyvisible --name '^Zelbarrovantine( |$)' >/dev/null 2>&1; }
 
 # True when any game pixel of the rectangle ($1, $2)..($3, $4) shows colour $5 (RRGGBB).
 region_has() { python3 "$E2E_DIR/xhelper.py" region-has "$GAME_WINDOW" "$1" "$2" "$3" "$4" "$5"; }

@@ -5,8 +5,12 @@ game=${1:?usage: window_test.sh path/to/zelbarrovantine}
 start_xvfb
 
 # The window opens titled, at twice 640 x 480 on this 1600 x 1200 screen, and shows the title.
+# Its caption says the keys.
 start_game "$game"
 wait_window
+caption=$(window_caption)
+[ "$caption" = "Zelbarrovantine — Red: arrow keys · Green: W A D X · Alt+Q quits" ] ||
+  fail "the caption is '$caption'"
 geometry=$(xdotool getwindowgeometry "$GAME_WINDOW" | grep Geometry | awk '{print $2}')
 [ "$geometry" = "1280x960" ] || fail "window is $geometry, expected 1280x960"
 wait_title

@@ -7,6 +7,9 @@
                                            pixel (X, Y) of the 640 x 480 screen
   xhelper.py wait-pixel WINDOW X Y RRGGBB SECONDS
                                            waits until it shows that colour; exit 1 on time-out
+  xhelper.py digest WINDOW                 prints the SHA-256 of the 640 x 480 game pixels shown
+                                           (one sample of each, as RRGGBB bytes): two windows
+                                           that show the same screen give the same digest
   xhelper.py lit WINDOW                    exit 0 when any sampled game pixel is not black
   xhelper.py picture WINDOW                prints the window's size and where the picture sits
                                            in it: "W H X Y PW PH", the smallest rectangle that
@@ -15,6 +18,8 @@
                                            its size: "X Y W H"
   xhelper.py region-has WINDOW X1 Y1 X2 Y2 RRGGBB
                                            exit 0 when any game pixel of the rectangle shows it
+  xhelper.py run WINDOW X Y DX DY RRGGBB  prints how many game pixels in a row, from (X, Y) on in
+                                           steps of (DX, DY), show that colour (one image)
   xhelper.py decoy 0                       maps a small window of its own, prints its id and
                                            keeps it until killed: somewhere else to move the
                                            keyboard focus to
@@ -26,6 +31,7 @@
                                            that icon is exactly its picture
 """
 import ctypes
+import hashlib
 import ctypes.util
 import struct
 import subprocess
@@ -164,6 +170,28 @@ def picture(d, window):
     return dims[0], dims[1], x1, lit_rows[0], x2 - x1, lit_rows[-1] + 1 - lit_rows[0]
 
 
+def digest(d, window):
+    """The SHA-256 (hex) of the game's 640 x 480 pixels as the window shows them, or None."""
+    dims = size(d, window)
+    if dims is None:
+        return None
+    vx, vy, vw, vh = viewport(*dims)
+    image = x11.XGetImage(d, window, 0, 0, dims[0], dims[1], 0xFFFFFF, ZPIXMAP)
+    if not image:
+        return None
+    header = ctypes.cast(image, ctypes.POINTER(XImage)).contents
+    data = ctypes.string_at(header.data, header.bytes_per_line * header.height)
+    x11.XDestroyImage(image)
+    step = header.bits_per_pixel // 8
+    pixels = bytearray()
+    for gy in range(480):
+        row = (vy + gy * vh // 480) * header.bytes_per_line
+        for gx in range(640):
+            at = row + (vx + gx * vw // 640) * step
+            pixels += data[at + 2:at - 1 if at else None:-1] if step >= 3 else data[at:at + step]
+    return hashlib.sha256(bytes(pixels)).hexdigest()
+
+
 def origin(d, window):
     """(x, y, w, h): the window's top left corner on the screen, and its size."""
     dims = size(d, window)
@@ -192,6 +220,27 @@ def region_has(d, window, x1, y1, x2, y2, want):
                 if x11.XGetPixel(image, vx + x * vw // 640, vy + y * vh // 480) & 0xFFFFFF == want_value:
                     return True
         return False
+    finally:
+        x11.XDestroyImage(image)
+
+
+def run_length(d, window, x, y, dx, dy, want):
+    """How many game pixels from (x, y) on, stepping (dx, dy), show colour want, from one image."""
+    dims = size(d, window)
+    if dims is None:
+        return None
+    image = x11.XGetImage(d, window, 0, 0, dims[0], dims[1], ALL_PLANES, ZPIXMAP)
+    if not image:
+        return None
+    vx, vy, vw, vh = viewport(*dims)
+    want_value = int(want, 16)
+    count = 0
+    try:
+        while 0 <= x < 640 and 0 <= y < 480:
+            if x11.XGetPixel(image, vx + x * vw // 640, vy + y * vh // 480) & 0xFFFFFF != want_value:
+                break
+            count, x, y = count + 1, x + dx, y + dy
+        return count
     finally:
         x11.XDestroyImage(image)
 
@@ -283,6 +332,12 @@ def main(argv):
     if command == "region-has":
         x1, y1, x2, y2 = (int(v) for v in argv[3:7])
         return 0 if region_has(d, window, x1, y1, x2, y2, argv[7].upper()) else 1
+    if command == "run":
+        found = run_length(d, window, *(int(v) for v in argv[3:7]), argv[7].upper())
+        if found is None:
+            return 1
+        print(found)
+        return 0
     if command == "decoy":
         decoy = x11.XCreateSimpleWindow(d, x11.XDefaultRootWindow(d), 0, 0, 100, 100, 0, 0, 0)
         x11.XMapWindow(d, decoy)
@@ -305,6 +360,10 @@ def main(argv):
                 print("%d of the icon's pixels differ from %s" % (differing, argv[3]), file=sys.stderr)
                 return 1
         return 0
+    if command == "digest":
+        found = digest(d, window)
+        print(found or "none")
+        return 0 if found else 1
     if command == "lit":
         return 0 if lit(d, window) else 1
     if command == "keycodes":

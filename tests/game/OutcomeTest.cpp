@@ -330,6 +330,33 @@ TEST(Outcome, AScanCodeLeftAtAPanelIsTheNextRoundsFirstCommand) {
   EXPECT_EQ(s.state.Red.X, 349);
 }
 
+TEST(Outcome, AnyPlayersKeyEndsAPanelAndOnlyTheSecondCodeOfAnExtendedKeyIsLeft) {
+  // Green crashes alone; at its panel a key of either player, or Alt+Q, ends the panel, and the
+  // next round is played. A character is taken whole: nobody steers with it afterwards.
+  struct Case {
+    const char* what;
+    KeyPress key;
+    std::uint8_t leftOver;  // the next round's first command: space when nothing was left
+  };
+  const Case cases[] = {
+      {"Green's own key", CharKey('d'), ' '},
+      {"Green's other key", CharKey('w'), ' '},
+      {"Red's arrow", ExtendedKey(kScanLeft), kScanLeft},
+      {"Alt+Q", ExtendedKey(kScanAltQ), kScanAltQ},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    GreenAloneCrashes(s, c.key);
+    s.host.StopAtTick(155);
+    ASSERT_EQ(s.Run(), RunEnd::Stopped) << c.what;
+    EXPECT_FALSE(s.state.QuitRequested) << c.what;
+    EXPECT_EQ(s.state.LastKey, c.leftOver) << c.what;
+    EXPECT_EQ(s.state.Green.Heading, Heading::Up) << c.what;
+    EXPECT_EQ(s.state.Red.Heading, Heading::Up) << c.what;
+    EXPECT_EQ(s.state.Green.X, 300 - 5) << c.what;  // five ticks into the second round
+  }
+}
+
 TEST(Outcome, AltQAtACrashPanelDoesNotQuit) {
   Scenario s;
   GreenAloneCrashes(s, ExtendedKey(kScanAltQ));

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The game as a distribution installs it, from a build made for the Debian package (./play package,
 # tools/setup.sh's zb_build_package): installed into a temporary DESTDIR, its desktop entry,
-# metainfo and manual page validated, the installed binary started the way its desktop entry
-# says, in Xvfb, its window found with its icon; then the package, unpacked with dpkg-deb, holds
+# metainfo and manual page validated, the installed launcher started the way its desktop entry
+# says, in Xvfb, its window found with its icon, and the launcher passing arguments and exit codes
+# through and saying in one line why there is no window without a display; then the package,
+# unpacked with dpkg-deb, holds
 # exactly the installed files, depends on what the binary links (and on nothing of the build),
 # would install with apt-get, and passes lintian without errors or warnings.
 #
@@ -14,12 +16,15 @@ deb=$(ls "$build"/zelbarrovantine_*.deb 2>/dev/null | head -n 1)
 app_id=$(sed -n 's/^ZB_APP_ID:STRING=//p' "$build/CMakeCache.txt")
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 bindir=$(sed -n 's/^CMAKE_INSTALL_BINDIR:PATH=//p' "$build/CMakeCache.txt")
-[ -n "$app_id" ] && [ -n "$prefix" ] && [ -n "$bindir" ] || fail "no install settings in $build/CMakeCache.txt"
+gamedir=$(sed -n 's/^ZB_GAME_DIR:PATH=//p' "$build/CMakeCache.txt")
+[ -n "$app_id" ] && [ -n "$prefix" ] && [ -n "$bindir" ] && [ -n "$gamedir" ] ||
+  fail "no install settings in $build/CMakeCache.txt"
 
 # The files the program installs, below the prefix.
 expected="$E2E_TMP/expected"
 {
   echo "$bindir/zelbarrovantine"
+  echo "$gamedir/zelbarrovantine"
   echo "share/applications/$app_id.desktop"
   echo "share/doc/zelbarrovantine/changelog.gz"
   echo "share/doc/zelbarrovantine/copyright"
@@ -45,12 +50,20 @@ warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
 man -l "$root/share/man/man6/zelbarrovantine.6.gz" 2>/dev/null | grep -q 'EXIT STATUS' || fail "the manual page has no exit codes"
 
-echo "-- the installed binary, started as its desktop entry says"
+echo "-- the installed launcher, started as its desktop entry says"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [ "$exec_line" = "$prefix/$bindir/zelbarrovantine" ] || fail "the desktop entry runs '$exec_line'"
 [ "$(sed -n 's/^Icon=//p' "$desktop")" = "$app_id" ] || fail "the desktop entry names another icon"
+# The launcher runs the binary by its installed path: out of PATH, in the game's own directory.
+grep -qxF "exec \"$prefix/$gamedir/zelbarrovantine\" \"\$@\"" "$root/$bindir/zelbarrovantine" ||
+  fail "the launcher does not run $prefix/$gamedir/zelbarrovantine"
+[[ $prefix/$gamedir != "$prefix/$bindir" && $gamedir != *bin* ]] || fail "the game binary is on PATH ($gamedir)"
+# To run it, the same build installed under a prefix of its own, where the launcher finds the binary.
+runprefix="$E2E_TMP/prefix"
+cmake --install "$build" --prefix "$runprefix" >/dev/null
+launcher="$runprefix/$bindir/zelbarrovantine"
 start_xvfb
-start_game "$dest$exec_line"
+start_game "$launcher"
 wait_window
 wait_title
 deadline=$((SECONDS + 5))
@@ -63,7 +76,29 @@ done
 press alt+q
 wait_exit 10
 expect_code 0
+expect_no_output
 stop_xvfb
+
+# Arguments and exit codes go through; with no display one line says why before the game, which
+# stays silent, ends with 1; --help and --version need no display and get no such line.
+run_launcher() {
+  set +e
+  env -u DISPLAY -u WAYLAND_DISPLAY "$launcher" "$@" </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+  code=$?
+  set -e
+}
+run_launcher --version
+[ "$code" -eq 0 ] && [ "$(cat "$E2E_TMP/out")" = "$("$runprefix/$gamedir/zelbarrovantine" --version)" ] &&
+  [ ! -s "$E2E_TMP/err" ] || fail "the launcher's --version: code $code, '$(cat "$E2E_TMP/out" "$E2E_TMP/err")'"
+run_launcher --computer=green --help
+[ "$code" -eq 0 ] && grep -q '^Usage: zelbarrovantine' "$E2E_TMP/out" && [ ! -s "$E2E_TMP/err" ] ||
+  fail "the launcher's --help: code $code"
+DISPLAY=:0 "$launcher" --computer "two words" >/dev/null 2>"$E2E_TMP/err" && code=0 || code=$?
+[ "$code" -eq 2 ] && grep -qF "'two words'" "$E2E_TMP/err" || fail "an argument with a space: code $code, $(cat "$E2E_TMP/err")"
+run_launcher --computer green
+[ "$code" -eq 1 ] || fail "with no display the launcher ended with $code, expected 1"
+[ ! -s "$E2E_TMP/out" ] && [ "$(wc -l <"$E2E_TMP/err")" -eq 1 ] && grep -q 'no graphical display' "$E2E_TMP/err" ||
+  fail "with no display the launcher said: '$(cat "$E2E_TMP/out" "$E2E_TMP/err")'"
 
 echo "-- the Debian package: $(basename "$deb")"
 unpacked="$E2E_TMP/unpacked"
@@ -71,10 +106,10 @@ dpkg-deb -x "$deb" "$unpacked"
 (cd "$unpacked$prefix" && find . -type f | sed 's|^\./||' | sort) >"$E2E_TMP/packaged"
 diff -u "$expected" "$E2E_TMP/packaged" || fail "the package does not hold exactly the installed files"
 [ -z "$(cd "$unpacked" && find . -type f ! -path "./${prefix#/}/*")" ] || fail "the package holds files outside $prefix"
-for file in $(grep -v "^$bindir/" "$expected"); do
+for file in $(grep -v "^$gamedir/" "$expected"); do
   cmp -s "$root/$file" "$unpacked$prefix/$file" || fail "$file differs between the install and the package"
 done
-file "$unpacked$prefix/$bindir/zelbarrovantine" | grep -q 'stripped' && ! file "$unpacked$prefix/$bindir/zelbarrovantine" | grep -q 'not stripped' ||
+file "$unpacked$prefix/$gamedir/zelbarrovantine" | grep -q 'stripped' && ! file "$unpacked$prefix/$gamedir/zelbarrovantine" | grep -q 'not stripped' ||
   fail "the packaged binary is not stripped"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"

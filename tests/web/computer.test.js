@@ -129,7 +129,8 @@ for (const output of [0, 1]) {
       await page.keyboard.press('Alt+KeyQ');
       await lib.until(page, () => window.zelbarrovantine.state === 'ended');
       assert.equal(await page.evaluate(() => window.zelbarrovantine.exitCode), 0);
-      assert.equal(await page.textContent('#status-text'), 'The game has ended with exit code 0.');
+      assert.equal(await page.textContent('#status-text'), 'Match ended');
+      assert.equal(await page.textContent('#exit-code'), 'exit code 0');
       assert.deepEqual(await queued(page), [[0, 16]], 'no key from the page but Alt+Q');
       assert.ok(await page.evaluate(() => window.zelbarrovantine.computerKeys) > rounds + 1,
                 'the computer pressed the riders\' keys and the panels\'');
@@ -156,7 +157,7 @@ for (const output of [0, 1]) {
       await lib.until(page, () => window.zelbarrovantine && window.zelbarrovantine.titleShownAt !== null &&
                                   window.zelbarrovantine.state === 'running');
       assert.deepEqual(await page.evaluate(() => window.zelbarrovantine.options),
-                       { seed: SEED_NO_BAG, computer: 2, unknownComputer: null });
+                       { seed: SEED_NO_BAG, computer: 2, unknownSeed: null, unknownComputer: null });
       assert.equal(await chosenPlayers(page), 'you ride Red, the computer Green');
       assert.ok(!(await page.isVisible('#notice')));
       assert.deepEqual(page.errors, []);

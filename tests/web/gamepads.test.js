@@ -170,7 +170,8 @@ for (const output of [0, 1]) {
         await lib.until(page, () => window.zelbarrovantine.state === 'ended');
         assert.deepEqual(await drain(page), [0, 16]);
         assert.equal(await page.evaluate(() => window.zelbarrovantine.exitCode), 0);
-        assert.equal(await page.textContent('#status-text'), 'The game has ended with exit code 0.');
+        assert.equal(await page.textContent('#status-text'), 'Match ended');
+        assert.equal(await page.textContent('#exit-code'), 'exit code 0');
         if (order[0] === BACK) {
           // While the run is over the line still follows the controllers that come and go.
           const green = await page.evaluate(() => window.zbTestPads.plug('Green pad'));

@@ -62,9 +62,10 @@ function outputs(server) {
 }
 
 // Opens `url` in a fresh context and waits for the title to be on the canvas; `initScript` (a
-// function, such as scriptedGamepads) runs in the page before the page's own scripts.
-async function openGame(browser, url, viewport = { width: 1400, height: 1100 }, initScript = null) {
-  const context = await browser.newContext({ viewport });
+// function, such as scriptedGamepads) runs in the page before the page's own scripts; `device`
+// adds to the context's options (deviceScaleFactor, hasTouch, isMobile).
+async function openGame(browser, url, viewport = { width: 1400, height: 1100 }, initScript = null, device = {}) {
+  const context = await browser.newContext({ viewport, ...device });
   if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   const errors = [];

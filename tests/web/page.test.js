@@ -160,7 +160,9 @@ eachOutput((urlOf) => {
       await lib.until(page, () => window.zelbarrovantine.state === 'ended');
       assert.equal(await page.evaluate(() => window.zelbarrovantine.exitCode), code);
       assert.ok(await page.isVisible('#status'));
-      assert.equal(await page.textContent('#status-text'), `The game has ended with exit code ${code}.`);
+      // Nobody won: the match ended, the exit code in small print.
+      assert.equal(await page.textContent('#status-text'), 'Match ended');
+      assert.equal(await page.textContent('#exit-code'), `exit code ${code}`);
       // The canvas stays as it was: the round, with the cash board below the arena.
       const last = await lib.canvasRgb(page);
       assert.ok(!last.equals(TITLE.rgb), 'the canvas still shows the round');

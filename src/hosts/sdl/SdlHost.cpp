@@ -9,7 +9,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <thread>
 #include <utility>
 
 #include "platform/Console.h"
@@ -20,6 +19,8 @@
 #include "hosts/sdl/SdlKeys.h"
 #include "hosts/sdl/SdlVideo.h"
 #include "hosts/sdl/SdlX11.h"
+#include "hosts/sdl/MsWindows.h"
+#include "hosts/sdl/WindowCaption.h"
 #include "platform/Surface.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -50,6 +51,10 @@ constexpr std::uint64_t kTurnNanos = 100000;
 constexpr std::int64_t kPollShowMicros = 50000;
 // A poll this soon after the last look at the display connection does not look again.
 constexpr std::int64_t kPumpAgainMicros = 500;
+// While paused the host wakes this often at least, for signals.
+constexpr int kPausedWaitMillis = 100;
+constexpr char kPauseCaptionSlot[] = "pause";
+constexpr char kPauseCaption[] = "Paused: any key goes on";
 
 // Set by the signal handlers, read by Poll: the handlers do nothing else.
 std::atomic<bool> interruptSignalled{false};
@@ -94,11 +99,21 @@ struct SdlHost::Parts {
   SpeakerOutput speaker;
   SdlKeyboard keys;
   SdlControllers controllers;
+  WindowCaption caption;
   std::int64_t lastShown = 0;
   std::int64_t lastPumped = 0;  // when the display connection was last found empty
   std::int64_t readyLateMicros = kFirstAimEarlyMicros;  // how late a pause is usually ready
   const std::vector<std::uint8_t>* iconImage = nullptr;  // where the icon's picture will be
   bool iconSet = false;
+  bool muted = false;
+  // The Pause key: asked for by a press being handled, then held. The game's clock is the
+  // monotonic clock less the time spent paused, and stands still while paused.
+  bool pauseAsked = false;
+  bool paused = false;
+  std::int64_t pausedMicros = 0;
+  std::int64_t frozenAt = 0;  // the game's time when the pause began
+  int toneHz = 0;             // what the game has the speaker play
+  FineSleeper sleeper;  // on Windows, the 1 ms timer while the host lives
 #ifdef ZB_POSIX
   struct sigaction oldInterrupt {};
   struct sigaction oldTerminate {};
@@ -142,12 +157,13 @@ SdlHost::~SdlHost() {
 
 bool SdlHost::OpenScreen() {
   if (parts_->window.IsOpen()) return true;
+  parts_->window.SetTitle(parts_->caption.Text());
   if (!parts_->window.Open()) return false;
   parts_->iconSet = false;
   parts_->lastShown = NowMicros();
   ReceivePressReports();
   // Without a sound device the game plays on in silence.
-  if (!parts_->speaker.IsOpen()) parts_->speaker.Open();
+  if (!parts_->muted && !parts_->speaker.IsOpen()) parts_->speaker.Open();
   // Without controller support the game is played from the keyboard.
   parts_->controllers.Open();
   return true;
@@ -163,7 +179,11 @@ bool SdlHost::ScreenOpen() const { return parts_->window.IsOpen(); }
 bool SdlHost::Fullscreen() const { return parts_->window.Fullscreen(); }
 std::uint32_t SdlHost::WindowId() const { return parts_->window.WindowId(); }
 
-std::int64_t SdlHost::NowMicros() { return MonotonicMicros(); }
+std::int64_t SdlHost::NowMicros() {
+  return parts_->paused ? parts_->frozenAt : MonotonicMicros() - parts_->pausedMicros;
+}
+
+bool SdlHost::Paused() const { return parts_->paused; }
 
 void SdlHost::ShowFrame() {
   if (surface_ == nullptr || !parts_->window.IsOpen()) return;
@@ -171,6 +191,8 @@ void SdlHost::ShowFrame() {
   parts_->window.Present(*surface_);
   if (!parts_->iconSet && parts_->iconImage != nullptr) SetIconWhenCaptured();
 }
+
+void SdlHost::Mute() { parts_->muted = true; }
 
 void SdlHost::UseIconFrom(const std::vector<std::uint8_t>& image) { parts_->iconImage = &image; }
 bool SdlHost::IconSet() const { return parts_->iconSet; }
@@ -188,6 +210,18 @@ void SdlHost::SetIconWhenCaptured() {
   SDL_FreeSurface(icon);
 }
 
+void SdlHost::SetCaptionRider(bool red, const std::string& who) {
+  parts_->caption.SetRider(red, who);
+  parts_->window.SetTitle(parts_->caption.Text());
+}
+
+void SdlHost::SetCaptionPart(const std::string& slot, const std::string& text) {
+  parts_->caption.SetPart(slot, text);
+  parts_->window.SetTitle(parts_->caption.Text());
+}
+
+std::string SdlHost::CaptionText() const { return parts_->caption.Text(); }
+
 void SdlHost::CheckSignals() {
   if (terminateSignalled.load()) throw ProgramExit{0};
   if (interruptSignalled.exchange(false) && console_ != nullptr) console_->PushBreak();
@@ -195,7 +229,7 @@ void SdlHost::CheckSignals() {
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
   // The keyboard sees every event, its own and the window system's reports before them.
-  const KeyResult key = parts_->keys.HandleEvent(event);
+  const KeyResult result = parts_->keys.HandleEvent(event);
   switch (event.type) {
     case SDL_QUIT:
       throw ProgramExit{0};
@@ -204,20 +238,70 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       parts_->window.HandleWindowEvent(event.window);
       break;
     case SDL_SYSWMEVENT:
-    case SDL_KEYDOWN:
     case SDL_KEYUP:
       break;
+    case SDL_KEYDOWN:
+      if (parts_->paused) {
+        ResumeOnPress(event, result.action);
+      } else if (result.action == KeyAction::Pause) {
+        // Held where it comes, as the PC's keyboard handler held the program: no key after it
+        // is handled before the pause.
+        if (event.key.repeat == 0) parts_->pauseAsked = true;
+      } else if (result.action == KeyAction::Key && console_ != nullptr) {
+        console_->PushKey(result.key);  // a full queue drops the key, as the PC's does
+      } else if (result.action == KeyAction::Break && console_ != nullptr) {
+        console_->PushBreak();
+      } else if (result.action == KeyAction::ToggleFullscreen && event.key.repeat == 0) {
+        parts_->window.ToggleFullscreen();
+      }
+      break;
     default:
-      parts_->controllers.HandleEvent(event, console_);
+      // While paused a controller's changes are followed but give no keys; a button resumes.
+      parts_->controllers.HandleEvent(event, parts_->paused ? nullptr : console_);
+      if (parts_->paused && event.type == SDL_CONTROLLERBUTTONDOWN) parts_->paused = false;
       break;
   }
-  if (key.action == KeyAction::Key && console_ != nullptr) {
-    console_->PushKey(key.key);  // a full queue drops the key, as the PC's does
-  } else if (key.action == KeyAction::Break && console_ != nullptr) {
-    console_->PushBreak();
-  } else if (key.action == KeyAction::ToggleFullscreen) {
+}
+
+void SdlHost::ResumeOnPress(const SDL_Event& event, KeyAction action) {
+  // The press that resumes is not the game's: any key but a modifier alone or the Pause key's own
+  // repeat (only the key pressed last repeats; SDL also marks as repeats some presses sent faster
+  // than anyone types, which must still resume). Ctrl-Break resumes and breaks; the window's own
+  // keys keep working and keep the pause.
+  if (event.key.repeat != 0 && action == KeyAction::Pause) return;
+  if (action == KeyAction::Break) {
+    if (console_ != nullptr) console_->PushBreak();
+    parts_->paused = false;
+  } else if (action == KeyAction::ToggleFullscreen) {
     parts_->window.ToggleFullscreen();
+  } else if (ModifierBit(PositionOf(event.key.keysym.scancode)) < 0) {
+    parts_->paused = false;
   }
+}
+
+void SdlHost::HoldWhilePaused() {
+  parts_->pauseAsked = false;
+  parts_->frozenAt = NowMicros();
+  const std::int64_t start = MonotonicMicros();
+  parts_->paused = true;
+  parts_->speaker.SetTone(start, 0);
+  SetCaptionPart(kPauseCaptionSlot, kPauseCaption);
+  ShowFrame();
+  SDL_Event event;
+  while (parts_->paused) {
+    parts_->controllers.Update();
+    if (parts_->controllers.WaitEvent(event, kPausedWaitMillis)) HandleEvent(event);
+    while (parts_->paused && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      HandleEvent(event);
+    }
+    CheckSignals();  // SIGTERM ends the program from here; SIGINT is a Ctrl-Break
+    if (console_ != nullptr && console_->BreakPending()) parts_->paused = false;
+    ShowFrame();  // after an exposure or a change to fullscreen
+  }
+  const std::int64_t end = MonotonicMicros();
+  parts_->pausedMicros += end - start;
+  parts_->speaker.SetTone(end, parts_->toneHz);
+  SetCaptionPart(kPauseCaptionSlot, "");
 }
 
 void SdlHost::HandleEvents(bool waitFirst, int waitMillis) {
@@ -234,7 +318,15 @@ void SdlHost::HandleEvents(bool waitFirst, int waitMillis) {
     if (waitFirst || NowMicros() - parts_->lastPumped > kPumpAgainMicros) SDL_PumpEvents();
   }
   parts_->lastPumped = NowMicros();
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
+  // A pause holds everything from its own press on; what comes after the press that resumes is
+  // handled as ever.
+  for (;;) {
+    while (!parts_->pauseAsked && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      HandleEvent(event);
+    }
+    if (!parts_->pauseAsked) break;
+    HoldWhilePaused();
+  }
   CheckSignals();
 }
 
@@ -270,7 +362,7 @@ void SdlHost::SleepUntil(std::int64_t deadline) {
   // display after a sleep takes tens of microseconds, its code and data gone cold.
   const std::int64_t sleepStart = NowMicros();
   const std::int64_t aim = deadline - sleepStart - parts_->readyLateMicros;
-  if (aim > 0) std::this_thread::sleep_for(std::chrono::microseconds(aim));
+  parts_->sleeper.Sleep(aim);
   HandleEvents(false, 0);
   if (aim > 0) LearnReadyLateness(NowMicros() - (sleepStart + aim));
   // Ready a little early: spin the last microseconds away, as a pause never ends early. It does
@@ -295,7 +387,11 @@ void SdlHost::LearnReadyLateness(std::int64_t late) {
   estimate = std::clamp<std::int64_t>(estimate, 0, kMaxAimEarlyMicros);
 }
 
-void SdlHost::SetTone(int hz) { parts_->speaker.SetTone(NowMicros(), hz); }
+void SdlHost::SetTone(int hz) {
+  // The speaker's clock is the monotonic one, paused time included.
+  parts_->toneHz = hz;
+  parts_->speaker.SetTone(MonotonicMicros(), hz);
+}
 
 void SdlHost::ClearTextScreen() {
 #ifdef ZB_POSIX
@@ -304,6 +400,8 @@ void SdlHost::ClearTextScreen() {
     std::fputs("\033[2J\033[H", stdout);
     std::fflush(stdout);
   }
+#else
+  ClearConsoleScreen();  // the console the game was started from, on Windows
 #endif
 }
 

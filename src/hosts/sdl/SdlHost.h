@@ -8,25 +8,34 @@
 //    Red, the second Green, each giving the keys its player's keyboard keys would;
 //  - Ctrl-Break from the window (Ctrl+Pause) and from the terminal (SIGINT): exit code 255 at the
 //    game's next key read; closing the window or SIGTERM: a clean end with exit code 0;
+//  - the Pause key (without Ctrl) as the PC's: the game, its clock, the speaker and the input
+//    sources stop where they are until the next key press, which only resumes and never reaches
+//    the game; the window stays live meanwhile (fullscreen, closing, Ctrl-Break, signals);
 //  - pauses exact to a fraction of a millisecond by the monotonic clock: one sleep that has
 //    learnt how late this machine's pauses are ready, input collected at its end (a long sleep
 //    stays live);
 //  - the speaker (see SdlAudio.h) as a square wave, each tone as long as the game had it on;
-//    silence when there is no audio device;
+//    silence when there is no audio device, or when asked for (--mute);
 //  - input sources beside the keyboard (the computer rider), called at every pause and every
 //    wait for a key;
 //  - the window's icon drawn from a saved screen image once the game has captured it (the
 //    resting money bag of the title screen), transparent where the image shows the background;
+//  - the window's caption saying who steers each rider with which keys (see WindowCaption.h),
+//    with parts that other features add;
 //  - leaving graphics mode closes the window; the text screen is the terminal, cleared only when
 //    standard output is one.
+//  - on Windows (see MsWindows.h): the timer at 1 ms while the host lives, and the text screen is
+//    the console the game was started from, cleared only when standard output is one.
 // This header keeps SDL to itself, so the program's entry does not see it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Host.h"
+#include "platform/PcKeyboard.h"
 
 union SDL_Event;
 
@@ -56,6 +65,19 @@ class SdlHost : public Host {
   void UseIconFrom(const std::vector<std::uint8_t>& image);
   bool IconSet() const;
 
+  // The window's caption (see WindowCaption.h), shown at once when the window is open.
+  // Who steers Red (`red`) or Green in place of its keys, "computer" say; a part of the caption
+  // in a slot of its own (empty text takes it away).
+  void SetCaptionRider(bool red, const std::string& who);
+  void SetCaptionPart(const std::string& slot, const std::string& text);
+  std::string CaptionText() const;
+
+  // No sound at all (--mute): the audio device is never opened. Before the screen opens.
+  void Mute();
+
+  // True while the Pause key holds the game (for tests: only the host's own code runs then).
+  bool Paused() const;
+
   // For tests and probes.
   bool ScreenOpen() const;
   bool Fullscreen() const;
@@ -68,6 +90,8 @@ class SdlHost : public Host {
   void HandleEvent(const ::SDL_Event& event);
   void HandleEvents(bool waitFirst, int waitMillis);
   void CheckSignals();
+  void HoldWhilePaused();
+  void ResumeOnPress(const ::SDL_Event& event, KeyAction action);
   void SetIconWhenCaptured();
   void LearnReadyLateness(std::int64_t late);
 

@@ -47,6 +47,12 @@ KeyResult KeyboardTracker::KeyDown(SDL_Scancode scancode, std::uint16_t sdlMods,
     if (!report.heldBeforeFocus) held_ |= 1u << bit;
     return {};
   }
+#ifdef _WIN32
+  // Windows has no key of its own for Ctrl+Pause: it reports the Pause key with Ctrl as another
+  // key (Ctrl+Scroll Lock's position, which the key table takes as the break already), and Wine
+  // reports it as Ctrl+Num Lock, which Windows itself turns into Pause.
+  if (scancode == SDL_SCANCODE_NUMLOCKCLEAR && (held_ & kCtrlBits) != 0) return KeyResult{KeyAction::Break, {}};
+#endif
   return TranslateKey(PositionOf(scancode), Modifiers(sdlMods));
 }
 
@@ -78,10 +84,7 @@ KeyResult SdlKeyboard::HandleEvent(const SDL_Event& event) {
       if (full.stateKnown && !full.keyModifiersKnown && ModifierBit(PositionOf(event.key.keysym.scancode)) >= 0) {
         full.keyModifiersKnown = ModifiersOfReportedKey(full.keyModifiers);
       }
-      const KeyResult result = keys_.KeyDown(event.key.keysym.scancode, event.key.keysym.mod, full);
-      // A held Alt+Enter switches once.
-      if (result.action == KeyAction::ToggleFullscreen && event.key.repeat != 0) return {};
-      return result;
+      return keys_.KeyDown(event.key.keysym.scancode, event.key.keysym.mod, full);
     }
     case SDL_KEYUP:
       keys_.KeyUp(event.key.keysym.scancode);

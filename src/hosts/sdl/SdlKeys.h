@@ -69,9 +69,9 @@ class KeyboardTracker {
 // reports of key presses, the focus, presses and releases.
 class SdlKeyboard {
  public:
-  // What `event` gives: a queue entry, a break, the fullscreen switch (from a press, never from
-  // its repeats), or nothing (every other event). The host shows the keyboard every event: a
-  // report describes the event right after it and nothing later.
+  // What `event` gives: what the key table gives a press or a repeat (a queue entry, a break,
+  // the pause, the fullscreen switch), or nothing (every other event). The host shows the
+  // keyboard every event: a report describes the event right after it and nothing later.
   KeyResult HandleEvent(const SDL_Event& event);
   // The window system's report of the key press that comes next (what an SDL_SYSWMEVENT carries
   // on X11; HandleEvent reads those itself).

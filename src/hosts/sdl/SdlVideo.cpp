@@ -16,7 +16,6 @@ constexpr int kHeight = Surface::kHeight;
 // Room left around the window for its frame and title bar when picking the opening scale.
 constexpr int kDecorationWidth = 8;
 constexpr int kDecorationHeight = 64;
-constexpr char kTitle[] = "Zelbarrovantine";
 
 // SDL's drivers that show nothing: for the game they are no window at all.
 bool HiddenDriver(const char* name) {
@@ -76,7 +75,8 @@ bool SdlWindow::Open() {
   // Without a window manager nothing frames the window: it may take the whole area.
   const bool framed = FindWindowManager() != WindowManager::Absent;
   const WindowSize size = OpeningSize(usable.w, usable.h, framed);
-  window_ = SDL_CreateWindow(kTitle, usable.x + std::max(0, (usable.w - size.width) / 2),
+  // Created under the plain name (see NameX11Window), then named in full.
+  window_ = SDL_CreateWindow(PlainTitle(title_).c_str(), usable.x + std::max(0, (usable.w - size.width) / 2),
                              usable.y + std::max(0, (usable.h - size.height) / 2), size.width,
                              size.height, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr || !AttachWindowSurface()) {
@@ -85,11 +85,44 @@ bool SdlWindow::Open() {
   }
   windowId_ = SDL_GetWindowID(window_);
   x11_.Attach(window_);
+  ShowTitle();
   SDL_SetWindowMinimumSize(window_, std::min(kWidth / 4, size.width), std::min(kHeight / 4, size.height));
   SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 0, 0, 0));
   SDL_UpdateWindowSurface(window_);
   fullRedraw_ = true;
   return true;
+}
+
+void SdlWindow::SetTitle(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  if (window_ != nullptr) ShowTitle();
+}
+
+void SdlWindow::ShowTitle() {
+  if (!NameX11Window(window_, title_, PlainTitle(title_))) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+std::string PlainTitle(const std::string& utf8) {
+  std::string plain;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      plain += utf8[i++];
+      continue;
+    }
+    std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    const std::string sequence = utf8.substr(i, length);
+    if (sequence == "\u2014" || sequence == "\u2013") {
+      plain += '-';
+    } else if (sequence == "\u00b7") {
+      plain += '|';
+    } else {
+      plain += '?';
+    }
+    i += length;
+  }
+  return plain;
 }
 
 void SdlWindow::Close() {

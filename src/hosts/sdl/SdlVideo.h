@@ -1,6 +1,6 @@
 // The desktop window that shows the 640 by 480 framebuffer.
 // Supports:
-//  - the window titled "Zelbarrovantine", opened at the largest whole multiple of 640 by 480 that
+//  - the window titled as the host asks (see WindowCaption.h), opened at the largest whole multiple of 640 by 480 that
 //    fits the desktop's usable area (with room for the window's frame when a window manager
 //    runs), or on a screen too small for 640 by 480 at the largest 4:3 size that fits, the
 //    picture scaled down so the whole game screen shows;
@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "hosts/sdl/SdlX11.h"
@@ -46,6 +47,10 @@ struct WindowSize {
 // even 640 by 480 fits, the largest 4:3 size that does (at least 1 by 1). Pure.
 WindowSize OpeningSize(int usableWidth, int usableHeight, bool framed);
 
+// A window title in ASCII, for window systems that take no other: dashes as "-", the middle dot
+// as "|", any other character outside ASCII as "?". Pure.
+std::string PlainTitle(const std::string& utf8);
+
 class SdlWindow {
  public:
   SdlWindow() = default;
@@ -65,10 +70,13 @@ class SdlWindow {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void ToggleFullscreen();
   bool Fullscreen() const { return fullscreen_; }
+  // The window's caption, now if it is open and at every opening.
+  void SetTitle(const std::string& title);
   const Viewport& View() const { return view_; }
 
  private:
   bool AttachWindowSurface();
+  void ShowTitle();
   void ConvertColours(const Surface& surface);
   void DrawRect(const Surface& surface, int x1, int y1, int x2, int y2);
 
@@ -85,6 +93,7 @@ class SdlWindow {
   std::array<std::uint32_t, 16> colours_{};  // index -> window pixel value
   bool fullRedraw_ = true;
   bool fullscreen_ = false;
+  std::string title_ = "Zelbarrovantine";
 };
 
 }  // namespace zb

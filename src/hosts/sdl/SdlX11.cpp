@@ -9,6 +9,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(ZB_HAVE_X11)
 #define ZB_X11 1
+#include <X11/Xatom.h>
 #endif
 
 namespace zb {
@@ -148,6 +149,28 @@ WindowManager FindWindowManager() {
   return running ? WindowManager::Running : WindowManager::Absent;
 }
 
+bool NameX11Window(SDL_Window* window, const std::string& utf8, const std::string& plain) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  SDL_SetWindowTitle(window, plain.c_str());
+  Display* display = info.info.x11.display;
+  const Window xwindow = info.info.x11.window;
+  const Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
+  const auto set = [&](Atom property, Atom type, const std::string& text) {
+    XChangeProperty(display, xwindow, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  };
+  set(XInternAtom(display, "_NET_WM_NAME", False), utf8String, utf8);
+  set(XInternAtom(display, "_NET_WM_ICON_NAME", False), utf8String, utf8);
+  set(XA_WM_NAME, XA_STRING, plain);
+  set(XA_WM_ICON_NAME, XA_STRING, plain);
+  XFlush(display);
+  return true;
+}
+
 bool X11Fullscreen::Attach(SDL_Window* window) {
   Detach();
   SDL_SysWMinfo info;
@@ -212,6 +235,7 @@ bool ReceivePressReports() { return false; }
 bool ReportOfPress(const SDL_Event&, PressReport&) { return false; }
 bool ModifiersOfReportedKey(unsigned&) { return false; }
 WindowManager FindWindowManager() { return WindowManager::Unknown; }
+bool NameX11Window(SDL_Window*, const std::string&, const std::string&) { return false; }
 bool X11Fullscreen::Attach(SDL_Window*) { return false; }
 void X11Fullscreen::Detach() {}
 bool X11Fullscreen::Request(bool, const SDL_Rect&) { return false; }

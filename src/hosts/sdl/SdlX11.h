@@ -1,11 +1,13 @@
 // What the desktop host asks of the X window system itself, where SDL's own calls fall short: the
-// modifier state the X server sends with every key press, whether a window manager runs, and
-// fullscreen asked for without waiting for the answer.
+// modifier state the X server sends with every key press, whether a window manager runs,
+// fullscreen asked for without waiting for the answer, and a window name outside ASCII.
 // Supports: X11 only; on any other window system every call says it cannot, and the callers use
 // SDL's own means.
 #pragma once
 
 #include <SDL.h>
+
+#include <string>
 
 #include "hosts/sdl/SdlKeys.h"
 
@@ -21,6 +23,13 @@ bool ReportOfPress(const SDL_Event& event, PressReport& report);
 // the display's modifier mapping as it is now (a round trip: ask only for modifier keys). False
 // when there was no report or the mapping cannot be had.
 bool ModifiersOfReportedKey(unsigned& modifiers);
+
+// Names an X11 window with `utf8` (_NET_WM_NAME and _NET_WM_ICON_NAME, which window managers
+// show) and `plain`, in ASCII, for the older WM_NAME and WM_ICON_NAME and for SDL's own record:
+// SDL's naming depends on the program's locale, which the game never sets, and in the C locale
+// leaves a name outside ASCII garbled, without its UTF-8 form, and leaks its conversion. False,
+// doing nothing, on another window system.
+bool NameX11Window(SDL_Window* window, const std::string& utf8, const std::string& plain);
 
 enum class WindowManager { Unknown, Absent, Running };
 

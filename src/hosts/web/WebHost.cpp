@@ -27,6 +27,8 @@ constexpr std::int64_t kPollShowMicros = 50000;
 // would spend otherwise. With input sources the console's bound holds, since a source may press
 // a key when it next looks (the demonstration ends each panel after two seconds).
 constexpr std::int64_t kIdleWaitMicros = 1000000;
+// While paused the host looks for keys at least this often (a key wakes it at once).
+constexpr double kPausedWaitMillis = 1000.0;
 
 // --- The page's side ---
 
@@ -51,8 +53,10 @@ EM_ASYNC_JS(void, zbSleepUntil, (double startMillis, double deadlineMillis),
             { await Module.zbPage.sleepUntil(startMillis, deadlineMillis); });
 // Sleeps until a key arrives or `maxMillis` have passed.
 EM_ASYNC_JS(void, zbWaitForInput, (double maxMillis), { await Module.zbPage.waitForInput(maxMillis); });
-// Shows the end of the run.
-EM_JS(void, zbRunEnded, (int code), { Module.zbPage.runEnded(code); });
+// Shows the end of the run: its exit code, and who won (bit 0 Red, bit 1 Green).
+EM_JS(void, zbRunEnded, (int code, int winners), { Module.zbPage.runEnded(code, winners); });
+// The Pause key holds the game (1), or no longer (0).
+EM_JS(void, zbNotePaused, (int paused), { Module.zbPage.notePaused(paused !== 0); });
 // Sleeps until the player asks to play again (0) or a game controller comes or goes (1).
 EM_ASYNC_JS(int, zbWaitToPlayAgain, (), { return await Module.zbPage.waitToPlayAgain(); });
 // Writes the states of up to `max` controllers at `out` (WebGamepads::kFields numbers each) and
@@ -63,7 +67,17 @@ EM_JS(void, zbShowGamepads, (int red, int green), { Module.zbPage.showGamepads(r
 
 constexpr int kNoteQueued = 0, kNoteDropped = 1, kNoteBreak = 2;
 
+// The riders the touch screen steers: the person's when the computer rides the other one.
+TouchSteering SteeringFor(const WebOptions& options) {
+  if (options.computerRed && options.computerGreen) return TouchSteering::None;
+  if (options.computerGreen) return TouchSteering::Red;
+  if (options.computerRed) return TouchSteering::Green;
+  return TouchSteering::Halves;
+}
+
 }  // namespace
+
+WebHost::WebHost(const WebOptions& options) : options_(options), touch_(SteeringFor(options)) {}
 
 const WebGamepads::Keys& WebHost::ReadGamepads() {
   std::array<std::int32_t, Gamepads::kMaxControllers * WebGamepads::kFields> fields{};
@@ -87,16 +101,21 @@ void WebHost::BeginRun() {
   lastHz_ = 0;
   screenOpen_ = false;
   frame_.Invalidate();
+  touch_.Clear();
   zbRunStarted();
 }
 
-void WebHost::EndRun(int code) {
+void WebHost::EndRun(const RunResult& result) {
   SetTone(0);
   ShowFrame();
   screenOpen_ = false;
-  zbRunEnded(code);
+  zbRunEnded(result.code, (result.redWins ? 1 : 0) | (result.greenWins ? 2 : 0));
   // The page's line follows the controllers meanwhile; what they press is no run's.
   while (zbWaitToPlayAgain() != 0) ReadGamepads();
+  // What the controllers hold as the next run starts (a button held through the click on
+  // "Play again") is where they start from, not a press of the new run. (The page queues no
+  // touches while no run goes on.)
+  ReadGamepads();
 }
 
 bool WebHost::OpenScreen() {
@@ -115,7 +134,9 @@ void WebHost::CloseScreen() {
   screenOpen_ = false;
 }
 
-std::int64_t WebHost::NowMicros() { return static_cast<std::int64_t>(emscripten_get_now() * 1000.0); }
+std::int64_t WebHost::PageMicros() { return static_cast<std::int64_t>(emscripten_get_now() * 1000.0); }
+
+std::int64_t WebHost::NowMicros() { return paused_ ? frozenAt_ : PageMicros() - pausedMicros_; }
 
 void WebHost::ShowFrame() {
   if (!screenOpen_ || surface_ == nullptr) return;
@@ -130,7 +151,9 @@ void WebHost::CollectInput(bool withGamepads) {
   // keyboard: each pause and each wait comes through this one place.
   for (int packed = zbTakeKey(); packed >= 0; packed = zbTakeKey()) {
     const KeyResult result = PageKey(packed);
-    if (result.action == KeyAction::Key) {
+    if (result.action == KeyAction::Pause) {
+      HoldWhilePaused();  // the keys after the one that resumes are the game's again
+    } else if (result.action == KeyAction::Key) {
       // A full queue drops the key, as the PC's does.
       const bool queued = console_->PushKey(result.key);
       zbNoteKey(result.key.character, result.key.scanCode, queued ? kNoteQueued : kNoteDropped);
@@ -145,7 +168,48 @@ void WebHost::CollectInput(bool withGamepads) {
       const bool queued = console_->PushKey(key);
       zbNoteKey(key.character, key.scanCode, queued ? kNoteQueued : kNoteDropped);
     }
+    const WebTouch::Keys& touched = touch_.Read();
+    for (const KeyPress key : touched) {
+      const bool queued = console_->PushKey(key);
+      zbNoteKey(key.character, key.scanCode, queued ? kNoteQueued : kNoteDropped);
+    }
+    if (touched.interrupt) {
+      console_->PushBreak();
+      zbNoteKey(0, 0, kNoteBreak);
+    }
   }
+}
+
+void WebHost::HoldWhilePaused() {
+  frozenAt_ = NowMicros();
+  const std::int64_t start = PageMicros();
+  paused_ = true;
+  zbSetTone(static_cast<double>(start) / 1000.0, 0);
+  zbNotePaused(1);
+  ShowFrame();
+  while (paused_) {
+    int packed = zbTakeKey();
+    if (packed < 0) {
+      zbWaitForInput(kPausedWaitMillis);
+      continue;
+    }
+    KeyModifiers mods;
+    mods.ctrl = ((packed >> kPageModifierShift) & kPageCtrl) != 0;
+    const auto position = static_cast<KeyPosition>(packed & kPagePositionMask);
+    const KeyResult result = TranslateKey(position, mods);
+    // Any press resumes but a modifier alone, and the page's own Alt+Enter; Ctrl-Break also breaks.
+    if (result.action == KeyAction::Break && console_ != nullptr) {
+      console_->PushBreak();
+      zbNoteKey(0, 0, kNoteBreak);
+      paused_ = false;
+    } else if (result.action != KeyAction::ToggleFullscreen && ModifierBit(position) < 0) {
+      paused_ = false;
+    }
+  }
+  const std::int64_t end = PageMicros();
+  pausedMicros_ += end - start;
+  if (lastHz_ != 0) zbSetTone(static_cast<double>(end) / 1000.0, lastHz_);
+  zbNotePaused(0);
 }
 
 void WebHost::NoteSourceKeys(int before) {
@@ -164,7 +228,9 @@ void WebHost::SleepUntil(std::int64_t deadline) {
   const std::int64_t start = NowMicros();
   // The frame that the last tick drew goes on the canvas at the start of the pause.
   ShowFrame();
-  zbSleepUntil(static_cast<double>(start) / 1000.0, static_cast<double>(deadline) / 1000.0);
+  // The page sleeps by its own clock, ahead of the game's by the time spent paused.
+  zbSleepUntil(static_cast<double>(start + pausedMicros_) / 1000.0,
+               static_cast<double>(deadline + pausedMicros_) / 1000.0);
   CollectInput(true);
 }
 
@@ -183,7 +249,7 @@ void WebHost::WaitForInput(std::int64_t maxMicros) {
 void WebHost::SetTone(int hz) {
   if (hz == lastHz_) return;
   lastHz_ = hz;
-  zbSetTone(static_cast<double>(NowMicros()) / 1000.0, hz);
+  zbSetTone(static_cast<double>(PageMicros()) / 1000.0, hz);
 }
 
 std::uint64_t WebHost::TimeOfDaySeed() {

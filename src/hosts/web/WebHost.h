@@ -7,16 +7,22 @@
 //  - the keyboard by physical key (KeyboardEvent.code), through the PC key table that the desktop
 //    host shares, every press queued in the order the page received it; Ctrl+Pause is
 //    Ctrl-Break; losing the focus releases every held modifier;
+//  - the Pause key (without Ctrl) as on the desktop: the game's clock, its ticks and the speaker
+//    stop until the next key press, which only resumes and never reaches the game;
 //  - game controllers through the Gamepad API (see WebGamepads.h), read at the end of every
 //    pause and in the waits for a key, their presses queued behind the keys read with them;
+//    what a controller holds as a run starts gives nothing in it;
+//  - the touch screen and the page's on-screen controls (see WebTouch.h), read with the
+//    controllers, their presses queued behind the controllers';
 //  - pauses that sleep in the browser's timers, then yield briefly until the exact moment;
 //    the waits for a key sleep until a key arrives (waking once a second otherwise, not at the
 //    console's shorter bound: see WaitForInput in WebHost.cpp), or a controller changes, and
 //    keep to that bound when input sources (the computer's players) may have a key to press;
 //  - the speaker as a WebAudio square wave, each tone switched on and off at the audio moments
 //    that match the game's clock, so a click lasts as long as the game had it on;
-//  - the end of the program: the canvas stays as it was, the page shows the exit code and offers
-//    "Play again", which starts a fresh run in the same page;
+//  - the end of the program: the canvas stays as it was, the page says who won (or that the
+//    match ended), with the exit code in small print, and offers "Play again", which starts a
+//    fresh run in the same page;
 //  - options from the page's address, read once (see WebOptions).
 // Not supported: a text screen (text mode leaves the last frame on the canvas).
 #pragma once
@@ -26,6 +32,7 @@
 
 #include "hosts/web/WebFrame.h"
 #include "hosts/web/WebGamepads.h"
+#include "hosts/web/WebTouch.h"
 #include "platform/Host.h"
 
 namespace zb {
@@ -43,15 +50,22 @@ struct WebOptions {
 // Reads the options from the page.
 WebOptions ReadWebOptions();
 
+// How a run ended, for the page's line: who won the match, if anyone did.
+struct RunResult {
+  int code = 0;
+  bool redWins = false;
+  bool greenWins = false;
+};
+
 class WebHost : public Host {
  public:
-  explicit WebHost(const WebOptions& options) : options_(options) {}
+  explicit WebHost(const WebOptions& options);
 
   // A run starts: the page forgets the last run's end and keys; the host is ready for OpenScreen.
   void BeginRun();
-  // The run ended with `code`: speaker off, the last frame shown, the page says so; returns when
-  // the player asks to play again.
-  void EndRun(int code);
+  // The run ended as `result` says: speaker off, the last frame shown, the page says so; returns
+  // when the player asks to play again.
+  void EndRun(const RunResult& result);
 
   bool OpenScreen() override;
   void CloseScreen() override;
@@ -73,13 +87,22 @@ class WebHost : public Host {
   // Reads the page's controllers once, and brings the line under the canvas up to date.
   const WebGamepads::Keys& ReadGamepads();
   void ShowFrame();
+  // Holds the game from a Pause key press until the next key (see the host's notes above).
+  void HoldWhilePaused();
+  // The page's clock (performance.now), which its sleeps and the speaker go by; the game's clock
+  // is this less the time spent paused.
+  static std::int64_t PageMicros();
 
   WebOptions options_;
   WebFrame frame_;
   WebGamepads gamepads_;
+  WebTouch touch_;
   bool screenOpen_ = false;
   std::int64_t lastShown_ = 0;
   int lastHz_ = 0;
+  bool paused_ = false;
+  std::int64_t pausedMicros_ = 0;
+  std::int64_t frozenAt_ = 0;  // the game's time when the pause began
 };
 
 }  // namespace zb

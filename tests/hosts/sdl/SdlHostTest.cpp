@@ -140,7 +140,7 @@ TEST_F(SdlHostTest, ModifiersAlreadyHeldWhenTheFocusComesShapeNothing) {
   Press(SDL_SCANCODE_LALT);
   Press(SDL_SCANCODE_LCTRL);
   Press(SDL_SCANCODE_Q);
-  Press(SDL_SCANCODE_PAUSE);
+  Press(SDL_SCANCODE_SCROLLLOCK);  // with Ctrl it would be Ctrl-Break
   // A press after anything else is a press in this window.
   Press(SDL_SCANCODE_RALT);
   Press(SDL_SCANCODE_Q);

@@ -41,7 +41,7 @@ TEST(SdlKeys, TheWindowSystemsStateAtAPressOverridesLostReleases) {
   const Case cases[] = {
       {"Alt+Q without Alt", SDL_SCANCODE_LALT, SDL_SCANCODE_Q, up, KeyAction::Key, 'q', 16},
       {"Alt+Q with Alt", SDL_SCANCODE_RALT, SDL_SCANCODE_Q, alt, KeyAction::Key, 0, 16},
-      {"Ctrl+Pause without Ctrl", SDL_SCANCODE_LCTRL, SDL_SCANCODE_PAUSE, up, KeyAction::None, 0, 0},
+      {"Ctrl+Pause without Ctrl", SDL_SCANCODE_LCTRL, SDL_SCANCODE_PAUSE, up, KeyAction::Pause, 0, 0},
       {"Ctrl+Pause with Ctrl", SDL_SCANCODE_RCTRL, SDL_SCANCODE_PAUSE, ctrl, KeyAction::Break, 0, 0},
       {"Alt+Enter without Alt", SDL_SCANCODE_LALT, SDL_SCANCODE_RETURN, up, KeyAction::Key, 13, 28},
       {"Shift+D without Shift", SDL_SCANCODE_LSHIFT, SDL_SCANCODE_D, up, KeyAction::Key, 'd', 32},

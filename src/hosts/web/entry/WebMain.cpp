@@ -32,6 +32,6 @@ int main() {
     const auto state = std::make_unique<zb::GameState>();
     const int code = zb::RunGame(*state);
     // The machine lives on until the page has shown the end over its last frame.
-    host.EndRun(code);
+    host.EndRun({code, state->Red.Wins, state->Green.Wins});
   }
 }

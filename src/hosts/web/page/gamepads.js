@@ -79,6 +79,11 @@ function ZbGamepads(handlers) {
     }
   }
 
+  // An array-like list of the browser's, or an empty one for anything else.
+  function listOf(value) {
+    return value !== null && typeof value === 'object' && typeof value.length === 'number' ? value : [];
+  }
+
   function axis(value) {
     var scaled = Math.round(Number(value) * kStickRange);
     if (!(scaled === scaled)) return 0;  // NaN
@@ -93,12 +98,14 @@ function ZbGamepads(handlers) {
     for (var i = 0; i < pads.length && fields.length < max * kFieldsPerPad; i++) {
       if (!pads[i].standard) continue;
       var gamepad = list[pads[i].index];
+      // The browser's data is not trusted: a controller without buttons or axes holds none.
+      var buttons = listOf(gamepad.buttons), axes = listOf(gamepad.axes);
       var bits = 0;
       for (var b = 0; b < kButtons.length; b++) {
-        var button = gamepad.buttons[kButtons[b]];
+        var button = buttons[kButtons[b]];
         if (button && button.pressed) bits |= 1 << b;
       }
-      fields.push(pads[i].serial, bits, axis(gamepad.axes[kStickX]), axis(gamepad.axes[kStickY]));
+      fields.push(pads[i].serial, bits, axis(axes[kStickX]), axis(axes[kStickY]));
     }
     return fields;
   }

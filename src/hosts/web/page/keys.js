@@ -69,16 +69,21 @@ function ZbKeyboard(handlers) {
   function onKeyDown(event) {
     handlers.gesture();
     var position = ZB_KEY_POSITIONS[event.code];
-    if (!active || position === undefined) return;
+    if (position === undefined) return;
+    // The modifiers are followed, and Alt+Enter toggles fullscreen, whether a run goes on or not.
     if (kModifierBits[event.code]) {
       held[event.code] = true;
-      event.preventDefault();  // Alt alone would open the browser's menu
+      if (active) event.preventDefault();  // Alt alone would open the browser's menu
       return;
     }
     var bits = modifiers(event);
     if ((event.code === 'Enter' || event.code === 'NumpadEnter') && (bits & kAlt)) {
       event.preventDefault();
       if (!event.repeat) handlers.toggleFullscreen();
+      return;
+    }
+    if (!active) {
+      handlers.idleKey(event);
       return;
     }
     if (!browserKeeps(event.code, bits)) event.preventDefault();

@@ -5,15 +5,23 @@
 // The riders that `?computer=` can name, as the bits the host reads (1 Red, 2 Green).
 var ZB_COMPUTER_RIDERS = { red: 1, green: 2, both: 3 };
 
-// The options of the page's address, read in this one place: `?seed=N` (0 <= N < 2^53) replays
-// the same random numbers in every run; `?computer=red|green|both` lets the computer ride Red,
-// Green or both. A value of `computer` that names no rider is kept in `unknownComputer`, for the
-// page to say so, and the computer rides nothing.
+// The options of the page's address, read in this one place: `?seed=N` (a whole number from 0
+// to 2^53 - 1) replays the same random numbers in every run; `?computer=red|green|both` lets the
+// computer ride Red, Green or both. A value that the page cannot use is kept in `unknownSeed` or
+// `unknownComputer`, for the page to say so: the seed then comes from the time of day, and the
+// computer rides nothing.
 function zbParseOptions(search) {
   var params = new URLSearchParams(search);
-  var options = { seed: -1, computer: 0, unknownComputer: null };
+  var options = { seed: -1, computer: 0, unknownSeed: null, unknownComputer: null };
   var seed = params.get('seed');
-  if (seed !== null && /^\d{1,15}$/.test(seed)) options.seed = Number(seed);
+  if (seed !== null) {
+    // Every whole number a double holds exactly: the game's side takes it as it is.
+    if (/^\d+$/.test(seed) && Number(seed) <= Number.MAX_SAFE_INTEGER) {
+      options.seed = Number(seed);
+    } else {
+      options.unknownSeed = seed;
+    }
+  }
   var computer = params.get('computer');
   if (computer !== null) {
     if (Object.prototype.hasOwnProperty.call(ZB_COMPUTER_RIDERS, computer)) {
@@ -37,30 +45,47 @@ function zbParseOptions(search) {
   // and hands the game its turn when one has changed.
   var kGamepadLookMillis = 50;
 
-  var canvas = document.getElementById('canvas');
-  var box = document.getElementById('screen');
-  var below = document.getElementById('below');
-  var statusLine = document.getElementById('status');
-  var statusText = document.getElementById('status-text');
-  var playAgain = document.getElementById('play-again');
-  var fullscreenButton = document.getElementById('fullscreen');
-  var icon = document.getElementById('icon');
-  var gamepadLine = document.getElementById('gamepads');
-  var playersLine = document.getElementById('players');
-  var notice = document.getElementById('notice');
+  var element = function (id) { return document.getElementById(id); };
+  var canvas = element('canvas');
+  var box = element('screen');
+  var statusLine = element('status');
+  var statusText = element('status-text');
+  var exitCodeText = element('exit-code');
+  var playAgain = element('play-again');
+  var fullscreenButton = element('fullscreen');
+  var icon = element('icon');
+  var gamepadLine = element('gamepads');
+  var playersLine = element('players');
+  var notice = element('notice');
 
   var options = zbParseOptions(window.location.search);
-  var display = ZbScreen(canvas, box, below);
   var speaker = ZbSpeaker();
   var inputWaiter = null;  // wakes the wait for a key early
   var endWaiter = null;    // wakes the wait for "Play again" when a controller comes or goes
+  function gesture() {
+    speaker.unlock();
+    gamepads.awake();
+  }
+  function input() { if (inputWaiter !== null) inputWaiter(); }
+  // The riders that a person steers here (bit 0 Red, bit 1 Green): those the computer does not.
+  var touch = ZbTouch({ gesture: gesture, input: input, box: box, riders: 3 & ~options.computer });
+  var display = ZbScreen({ canvas: canvas, box: box, text: element('text'), more: element('more'),
+                           helpMore: element('help-more'), hint: element('hint') },
+                         { touchScreen: zbTouchScreen, laidOut: touch.laidOut });
   var keyboard = ZbKeyboard({
-    gesture: function () {
-      speaker.unlock();
-      gamepads.awake();
-    },
-    input: function () { if (inputWaiter !== null) inputWaiter(); },
-    toggleFullscreen: function () { display.toggleFullscreen(); }
+    gesture: gesture,
+    input: input,
+    toggleFullscreen: function () { display.toggleFullscreen(); },
+    // A key while no run goes on: at the end, Space and Enter play again wherever the focus is
+    // (a button that has it takes them itself).
+    idleKey: function (event) {
+      if (record.state !== 'ended' || playAgain.hidden) return;
+      if (event.code !== 'Space' && event.code !== 'Enter' && event.code !== 'NumpadEnter') return;
+      var focused = document.activeElement;
+      if (focused && (focused.tagName === 'BUTTON' || focused.tagName === 'A')) return;
+      event.preventDefault();
+      playAgain.click();
+    }
   });
   var gamepadPlayers = [-1, -1];  // the controllers of Red and Green, as the game gave them
   var gamepads = ZbGamepads({
@@ -95,7 +120,8 @@ function zbParseOptions(search) {
     computerKeys: 0,        // keys the computer pressed in this run (its riders' and the panels')
     keys: [],               // the last queue entries the game received: {character, scanCode, kind}
     gamepadReads: 0,        // how often the game has read the controllers: each pause's end, each wait
-    tones: [],              // the last speaker changes: {at: game milliseconds, hz (0: off)}
+    tones: [],              // the last speaker changes: {at: page milliseconds, hz (0: off)}
+    paused: false,          // whether the Pause key holds the game now
     titleShownAt: null,     // performance.now() when the first title of the page was put on the canvas
     titlePaintedAt: null,   // ... and when the browser had painted it
     pauseStarts: new Float64Array(kPauseLogLength),
@@ -128,6 +154,12 @@ function zbParseOptions(search) {
     });
   }
   blurAfterClick(fullscreenButton, function () { display.toggleFullscreen(); });
+  // Back from fullscreen (or into it) at the end: "Play again" has the keys.
+  document.addEventListener('fullscreenchange', function () {
+    if (record.state === 'ended' && !playAgain.hidden) playAgain.focus();
+  });
+
+  var controls = ZbControls({ speaker: speaker, touch: touch, record: function () { return record; } });
 
   // The line of players under the controls: who rides which rider now, and links to the other
   // choices, which load the page again with the address's other options kept.
@@ -156,15 +188,21 @@ function zbParseOptions(search) {
       if (i > 0) playersLine.appendChild(document.createTextNode(' \u00b7 '));
       playersLine.appendChild(item);
     });
+    var said = [];
+    var shorten = function (text) { return text.length > 40 ? text.slice(0, 40) + '\u2026' : text; };
     if (options.unknownComputer !== null) {
-      var asked = options.unknownComputer;
-      if (asked.length > 40) asked = asked.slice(0, 40) + '\u2026';
-      notice.textContent = 'The address asks for computer=' + asked + ', which is no rider ' +
-          '(red, green or both): this is the game for two players.';
-      notice.hidden = false;
+      said.push('The address asks for computer=' + shorten(options.unknownComputer) + ', which is no rider ' +
+                '(red, green or both): this is the game for two players.');
     }
+    if (options.unknownSeed !== null) {
+      said.push('The address asks for seed=' + shorten(options.unknownSeed) + ', which is no whole number ' +
+                'from 0 to ' + Number.MAX_SAFE_INTEGER + ': the random numbers start from the time of day.');
+    }
+    notice.textContent = said.join(' ');
+    notice.hidden = said.length === 0;
   }
   showPlayers();
+  display.fit();  // the notice, if any, takes its room
   window.addEventListener('pointerdown', function () {
     speaker.unlock();
     gamepads.awake();
@@ -174,6 +212,11 @@ function zbParseOptions(search) {
     options: options,
     openScreen: function () { return display.open(); },
     showRect: function (pixels, x, y, width, height) { display.showRect(pixels, x, y, width, height); },
+    takeTouch: function (out) {
+      var taken = touch.take(out);
+      if (taken) record.waiting = false;
+      return taken;
+    },
     takeKey: function () {
       var key = keyboard.take();
       if (key >= 0) record.waiting = false;
@@ -237,7 +280,7 @@ function zbParseOptions(search) {
           requestAnimationFrame(function () { record.titlePaintedAt = performance.now(); });
         }
       }
-      if (keyboard.pending()) return Promise.resolve();
+      if (keyboard.pending() || touch.pending()) return Promise.resolve();
       return new Promise(function (resolve) {
         var timer = setTimeout(wake, maxMillis);
         // Controllers have no events for their buttons: they are looked at, only while one is
@@ -254,7 +297,14 @@ function zbParseOptions(search) {
         inputWaiter = wake;
       });
     },
+    // The Pause key holds the game, or no longer: the page's title says so, as the desktop
+    // window's caption does.
+    notePaused: function (paused) {
+      record.paused = paused;
+      document.title = paused ? 'Zelbarrovantine \u2014 Paused: any key goes on' : 'Zelbarrovantine';
+    },
     runStarted: function () {
+      record.paused = false;
       record.state = 'running';
       record.exitCode = null;
       record.ticks = 0;
@@ -264,14 +314,22 @@ function zbParseOptions(search) {
       record.runs++;
       firstWait = true;
       statusLine.hidden = true;
+      controls.runStarted();
       display.fit();
       keyboard.setActive(true);
+      touch.setActive(true);
     },
-    runEnded: function (code) {
+    // `winners`: bit 0 Red, bit 1 Green, as the game's state had them at the end.
+    runEnded: function (code, winners) {
       keyboard.setActive(false);
+      touch.setActive(false);
+      controls.runEnded();
       record.state = 'ended';
       record.exitCode = code;
-      statusText.textContent = 'The game has ended with exit code ' + code + '.';
+      var won = code === 0 ? winners & 3 : 0;
+      statusText.textContent = code === 1 ? 'The game could not open its screen'
+          : ['Match ended', 'Red wins', 'Green wins', 'Red and Green both win'][won];
+      exitCodeText.textContent = 'exit code ' + code;
       statusLine.hidden = false;
       display.fit();
       playAgain.focus();
@@ -294,8 +352,31 @@ function zbParseOptions(search) {
     }
   };
 
+  // Installed from the web site, the page keeps its files for playing with no network: the
+  // manifest and the service worker are the site's, and no use to the single file on the disk.
+  if (window.location.protocol === 'https:' || window.location.protocol === 'http:') {
+    var manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.appendChild(manifest);
+    // Once the page has loaded, so that keeping the files never competes with the game's start.
+    var registerWorker = function () {
+      navigator.serviceWorker.register('sw.js').catch(function (error) {
+        console.warn('No offline play: ' + error);
+      });
+    };
+    if ('serviceWorker' in navigator) {
+      if (document.readyState === 'complete') {
+        registerWorker();
+      } else {
+        window.addEventListener('load', registerWorker);
+      }
+    }
+  }
+
   Module.onAbort = function (what) {
     keyboard.setActive(false);
+    touch.setActive(false);
     record.state = 'ended';
     statusText.textContent = 'The game stopped: ' + what;
     playAgain.hidden = true;

@@ -11,6 +11,7 @@ function ZbSpeaker() {
   var output = null;       // the gain node every tone plays through
   var voice = null;        // the oscillator of the tone that is on
   var offset = null;       // audio seconds = game milliseconds / 1000 + offset
+  var muted = false;       // the player has turned the sound off
 
   function audioMoment(millis) {
     var wanted = context.currentTime + kLeadSeconds - millis / 1000;
@@ -45,7 +46,7 @@ function ZbSpeaker() {
     // From the game moment `millis` on, a square wave of `hz`, or silence for 0.
     setTone: function (millis, hz) {
       if (context === null) return;
-      if (context.state !== 'running') {
+      if (context.state !== 'running' || muted) {
         // No sound now: a tone that was on must not sound on when the audio comes back.
         if (voice !== null) voice.stop();
         voice = null;
@@ -66,6 +67,15 @@ function ZbSpeaker() {
         voice = oscillator;
       }
     },
+    // Sound off (true) or on: a tone that is on stops at once, and none starts while off.
+    setMuted: function (on) {
+      muted = on;
+      if (on && voice !== null) {
+        voice.stop();
+        voice = null;
+      }
+    },
+    muted: function () { return muted; },
     get context() { return context; },
     get output() { return output; }
   };

@@ -1,0 +1,56 @@
+// The Pause key in the page, against the served index.html: the ticks stand still, the page's
+// title says so, and the next key (Green's D) only resumes: it never reaches the game's queue,
+// and the round goes on from the tick it stopped at. Ctrl+Pause during a pause is Ctrl-Break.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const lib = require('./lib');
+
+// With this seed no bag turns up before both riders, left alone, crash into the far wall (tick 149).
+const SEED_NO_BAG = 2;
+
+const shared = lib.serverAndBrowserForFile();
+const urlOf = (query) => lib.outputs(shared.server)[0].url(query);
+const record = (page) => page.evaluate(() => ({
+  ticks: window.zelbarrovantine.ticks, paused: window.zelbarrovantine.paused,
+  keys: window.zelbarrovantine.keys.map((k) => k.character), title: document.title,
+}));
+
+test('Pause holds the round for 2 s at its tick; the key that resumes is nobody\'s', async () => {
+  const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}`));
+  await page.keyboard.press('Space');
+  await lib.until(page, () => window.zelbarrovantine.ticks >= 5);
+  await page.keyboard.press('Pause');
+  await lib.until(page, () => window.zelbarrovantine.paused);
+  const held = await record(page);
+  assert.ok(held.ticks < 120, `paused at tick ${held.ticks}`);
+  assert.match(held.title, /Paused/);
+  await page.waitForTimeout(2000);
+  const later = await record(page);
+  assert.equal(later.ticks, held.ticks, 'no tick during the pause');
+  assert.equal(later.paused, true);
+  await page.keyboard.press('KeyD');
+  await lib.until(page, (t) => window.zelbarrovantine.ticks > t + 10, held.ticks);
+  const after = await record(page);
+  assert.equal(after.paused, false);
+  assert.equal(after.title, 'Zelbarrovantine');
+  assert.deepEqual(after.keys, held.keys, 'the D that resumed reached the game');
+  // The same round goes on: a tick period is still the game's 15 ms, not caught up.
+  const periods = await page.evaluate(() => window.zelbarrovantine.tickPeriods().slice(-5));
+  assert.ok(periods.every((p) => p > 10 && p < 100), `tick periods ${periods}`);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('Ctrl+Pause during a pause is Ctrl-Break', async () => {
+  const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}`));
+  await page.keyboard.press('Space');
+  await lib.until(page, () => window.zelbarrovantine.ticks >= 5);
+  await page.keyboard.press('Pause');
+  await lib.until(page, () => window.zelbarrovantine.paused);
+  await page.keyboard.press('Control+Pause');
+  await lib.until(page, () => window.zelbarrovantine.state === 'ended');
+  assert.equal(await page.evaluate(() => window.zelbarrovantine.exitCode), 255);
+  await page.context().close();
+});
