@@ -328,7 +328,10 @@ class Run {
           (expected.ctrl && (key == SDL_SCANCODE_PAUSE || key == SDL_SCANCODE_SCROLLLOCK)))) {
       std::abort();
     }
-    if (got.action == KeyAction::Pause && !(key == SDL_SCANCODE_PAUSE && !expected.ctrl)) std::abort();
+    // (Without reports a Ctrl pressed just after the focus came may not count: see above.)
+    if (got.action == KeyAction::Pause && !(key == SDL_SCANCODE_PAUSE && !(world_.reports && expected.ctrl))) {
+      std::abort();
+    }
     if (got.action == KeyAction::ToggleFullscreen &&
         !(key == SDL_SCANCODE_F11 || (expected.alt && (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER)))) {
       std::abort();
