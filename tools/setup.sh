@@ -181,7 +181,7 @@ zb_build_package() {
   fi
   zb_step "Configuring the package build ($dir)" "$dir.configure.log" \
     env "${flags[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZB_TESTS=OFF \
-    -DZB_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games || return 1
+    -DZB_BENCH=OFF -DZB_STATIC_CXX_RUNTIME=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games || return 1
   zb_step "Building the game for the package ($dir)" "$dir.build.log" \
     cmake --build "$dir" -j "$(zb_jobs)" || return 1
   rm -f "$dir"/zelbarrovantine_*.deb

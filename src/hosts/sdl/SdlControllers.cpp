@@ -63,10 +63,16 @@ void SdlControllers::Close() {
   gamepads_.Clear();
   if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   started_ = false;
+  lookedOnce_ = false;
 }
 
 void SdlControllers::Update() {
-  if (started_) SDL_GameControllerUpdate();
+  if (!started_) return;
+  const std::uint32_t now = SDL_GetTicks();
+  if (gamepads_.Connected() == 0 && lookedOnce_ && now - lastLook_ < static_cast<std::uint32_t>(kPollMillis)) return;
+  lookedOnce_ = true;
+  lastLook_ = now;
+  SDL_GameControllerUpdate();
 }
 
 bool SdlControllers::WaitEvent(SDL_Event& event, int millis) {

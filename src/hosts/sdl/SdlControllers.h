@@ -45,7 +45,9 @@ class SdlControllers {
   bool IsOpen() const { return started_; }
 
   // Reads the controllers: their changes and arrivals become SDL events. Cheap; call it before
-  // each look at the event queue.
+  // each look at the event queue. With none connected there is only a newcomer to look for, and
+  // SDL looks at the system's devices for it (two sockets) each time: then it looks at most
+  // every kPollMillis, so a controller plugged in during play is taken within that time.
   void Update();
   // SDL's event wait, at most `millis`, reading the controllers meanwhile (their changes are
   // events too): true with the first event in `event`, false when the time is up.
@@ -75,6 +77,8 @@ class SdlControllers {
   std::array<Pad, Gamepads::kMaxControllers> pads_{};
   Gamepads gamepads_;
   bool started_ = false;
+  bool lookedOnce_ = false;
+  std::uint32_t lastLook_ = 0;  // SDL_GetTicks() of the last look for controllers
 };
 
 }  // namespace zb

@@ -51,6 +51,10 @@ constexpr std::uint64_t kTurnNanos = 100000;
 constexpr std::int64_t kPollShowMicros = 50000;
 // A poll this soon after the last look at the display connection does not look again.
 constexpr std::int64_t kPumpAgainMicros = 500;
+// A look that finds no event waiting in the display connection leaves SDL's pump out (it reads
+// the connection over and over, and that at every tick); SDL still pumps at least this often,
+// for what it does besides reading events.
+constexpr std::int64_t kFullPumpMicros = 100000;
 // While paused the host wakes this often at least, for signals.
 constexpr int kPausedWaitMillis = 100;
 constexpr char kPauseCaptionSlot[] = "pause";
@@ -102,6 +106,7 @@ struct SdlHost::Parts {
   WindowCaption caption;
   std::int64_t lastShown = 0;
   std::int64_t lastPumped = 0;  // when the display connection was last found empty
+  std::int64_t lastFullPump = 0;  // when SDL last pumped its events
   std::int64_t readyLateMicros = kFirstAimEarlyMicros;  // how late a pause is usually ready
   const std::vector<std::uint8_t>* iconImage = nullptr;  // where the icon's picture will be
   bool iconSet = false;
@@ -315,7 +320,12 @@ void SdlHost::HandleEvents(bool waitFirst, int waitMillis) {
   } else {
     if (waitFirst) SDL_Delay(static_cast<std::uint32_t>(waitMillis));  // no window to wake us
     // A wait that has just timed out found the connection empty: no need to look again at once.
-    if (waitFirst || NowMicros() - parts_->lastPumped > kPumpAgainMicros) SDL_PumpEvents();
+    const std::int64_t now = NowMicros();
+    if (waitFirst || (now - parts_->lastPumped > kPumpAgainMicros &&
+                      (parts_->window.MayHaveEvents() || now - parts_->lastFullPump >= kFullPumpMicros))) {
+      SDL_PumpEvents();
+      parts_->lastFullPump = now;
+    }
   }
   parts_->lastPumped = NowMicros();
   // A pause holds everything from its own press on; what comes after the press that resumes is

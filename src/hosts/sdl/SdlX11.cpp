@@ -229,6 +229,23 @@ bool X11Fullscreen::Request(bool on, const SDL_Rect& screen) {
   return true;
 }
 
+bool X11Connection::Attach(SDL_Window* window) {
+  Detach();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  display_ = info.info.x11.display;
+  return true;
+}
+
+void X11Connection::Detach() { display_ = nullptr; }
+
+bool X11Connection::MayHaveEvents() const {
+  return display_ == nullptr || XEventsQueued(static_cast<Display*>(display_), QueuedAfterReading) > 0;
+}
+
 #else
 
 bool ReceivePressReports() { return false; }
@@ -239,6 +256,9 @@ bool NameX11Window(SDL_Window*, const std::string&, const std::string&) { return
 bool X11Fullscreen::Attach(SDL_Window*) { return false; }
 void X11Fullscreen::Detach() {}
 bool X11Fullscreen::Request(bool, const SDL_Rect&) { return false; }
+bool X11Connection::Attach(SDL_Window*) { return false; }
+void X11Connection::Detach() {}
+bool X11Connection::MayHaveEvents() const { return true; }
 
 #endif
 

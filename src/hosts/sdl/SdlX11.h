@@ -57,4 +57,20 @@ class X11Fullscreen {
   SDL_Rect saved_{};     // the window's place before it, when moved by itself
 };
 
+// SDL's connection to the X server of one window, looked at for waiting events more cheaply than
+// SDL's pump does it: the pump reads the socket half a dozen times when nothing is there.
+class X11Connection {
+ public:
+  // Binds to `window`'s connection when it is an X11 window; false otherwise.
+  bool Attach(SDL_Window* window);
+  void Detach();
+  // Whether an event may be waiting: one already read off the connection (a reply's wait reads
+  // the events before it) or one that a single read of the socket brings in. Always true when
+  // not bound, so that the caller pumps to find out.
+  bool MayHaveEvents() const;
+
+ private:
+  void* display_ = nullptr;  // SDL's connection, not ours to close
+};
+
 }  // namespace zb
