@@ -23,6 +23,9 @@
   xhelper.py decoy 0                       maps a small window of its own, prints its id and
                                            keeps it until killed: somewhere else to move the
                                            keyboard focus to
+  xhelper.py keycodes 0 +N -N ...          presses (+) and releases (-) the keys of X key codes N in
+                                           order, 10 ms apart, as the keyboard itself would: by
+                                           position, whatever the layout makes of them
   xhelper.py icon WINDOW [PNG]             exit 0 when the window carries an icon
                                            (_NET_WM_ICON), and, given an RGBA PNG file, when
                                            that icon is exactly its picture
@@ -363,6 +366,14 @@ def main(argv):
         return 0 if found else 1
     if command == "lit":
         return 0 if lit(d, window) else 1
+    if command == "keycodes":
+        xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        for step in argv[3:]:
+            xtst.XTestFakeKeyEvent(d, int(step[1:]), 1 if step[0] == "+" else 0, 0)
+            x11.XSync(d, 0)
+            time.sleep(0.01)
+        return 0
     if command in ("picture", "origin"):
         found = picture(d, window) if command == "picture" else origin(d, window)
         if found is None:
