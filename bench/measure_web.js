@@ -1,11 +1,16 @@
 #!/usr/bin/env node
 // Measures the web version in Debian's headless Chromium: the bytes of the page compressed, the
 // time from loading to the title on the canvas, the tick period measured inside the page, and
-// the CPU of the whole browser (every process of it) while it shows an idle page, the title and a
-// round in play, without game controllers and with two scripted ones connected, all in one run
-// of the browser.
+// the CPU of the whole browser (every thread of every process of it) while it shows an idle page,
+// the title and a round in play, without game controllers and with two scripted ones connected,
+// all in one run of the browser. First, and alone with --versus-only, the page in play against a
+// bare canvas page (a 1 by 9 rectangle put into a CSS-scaled 640 by 480 canvas every 15 ms),
+// interleaved, with the ratio of their medians and where the browser's time went, by thread.
 //
-//   bench/measure_web.js [BUILD_DIR]     (default build/web; bench/run_web builds it first)
+//   bench/measure_web.js [--versus-only] [--rounds N] [--compare OTHER_BUILD_DIR] [BUILD_DIR]
+//
+// BUILD_DIR defaults to build/web (bench/run_web builds it first); --compare measures another
+// build's page too, in the same interleaved rounds (a build from before a change, say).
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -15,10 +20,17 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 
 const ROOT = path.resolve(__dirname, '..');
-if (process.argv[2]) process.env.ZB_WEB_BUILD = path.resolve(process.argv[2]);
+const args = { versusOnly: false, rounds: 8, compare: null, build: null };
+for (let i = 2; i < process.argv.length; i++) {
+  const arg = process.argv[i];
+  if (arg === '--versus-only') args.versusOnly = true;
+  else if (arg === '--rounds') args.rounds = Math.max(1, Number(process.argv[++i]) || 1);
+  else if (arg === '--compare') args.compare = path.resolve(process.argv[++i]);
+  else args.build = path.resolve(arg);
+}
+if (args.build) process.env.ZB_WEB_BUILD = args.build;
 const lib = require(path.join(ROOT, 'tests', 'web', 'lib.js'));
 
-const CLOCK_TICKS = 100;  // USER_HZ: the unit of the CPU times in /proc/PID/stat on Linux
 const LOADS = 10;
 const ROUNDS = 3;
 // With these random numbers no bag turns up in the first rounds: each ends when both riders,
@@ -27,14 +39,38 @@ const SEED = 2;
 // How long the page listens for game controllers after the last sign of a player.
 const LISTEN_MILLIS = 60000;
 const IDLE_PAGE = 'data:text/html,<!doctype html><title>idle</title><body style="background:#000">';
+// The bare page that the game in play is measured against: what the game's screen shows the
+// browser at every tick (a canvas of 640 by 480 at scale 2, a trail column's few pixels put into
+// it every 15 ms), and nothing else.
+const BARE_PAGE = 'data:text/html,' + encodeURIComponent(`<!doctype html><title>bare</title>
+<body style="margin:0;background:#000;display:flex;align-items:center;justify-content:center;height:100vh">
+<canvas id="c" width="640" height="480" style="width:1280px;height:960px;image-rendering:pixelated"></canvas>
+<script>
+  var context = document.getElementById('c').getContext('2d', { alpha: false });
+  context.fillStyle = '#0000aa';
+  context.fillRect(0, 0, 640, 480);
+  var column = new ImageData(1, 9);
+  var frame = 0;
+  (function tick() {
+    for (var i = 0; i < column.data.length; i += 4) column.data.set([frame & 255, 255, 255, 255], i);
+    context.putImageData(column, frame % 640, 240);
+    frame++;
+    setTimeout(tick, 15);
+  })();
+</script>`);
+// In each interleaved round: the page settles this long, then its CPU is measured this long.
+const BARE_SETTLE_MILLIS = 1500;
+const GAME_SETTLE_MILLIS = 3000;  // the browser compiles the program's code in the background
+const PLAY_MILLIS = 2000;         // both riders reach the far wall after about 2.2 s
 
 function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 }
 const median = (values) => percentile(values, 0.5);
+const sleep = (millis) => new Promise((resolve) => setTimeout(resolve, millis));
 
-// The parent of every process, and its CPU seconds so far.
+// Every process below this node process: its parent, name and what kind of Chromium process it is.
 function processTable() {
   const table = new Map();
   for (const name of fs.readdirSync('/proc')) {
@@ -42,9 +78,8 @@ function processTable() {
     try {
       const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      table.set(Number(name), { parent: Number(fields[1]), comm,
-                                cpu: (Number(fields[11]) + Number(fields[12])) / CLOCK_TICKS });
+      table.set(Number(name), { parent: Number(fields[1]),
+                                comm: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) });
     } catch (error) {
       // the process has gone
     }
@@ -52,8 +87,25 @@ function processTable() {
   return table;
 }
 
-// CPU seconds of every chromium process below this node process.
-function browserCpu() {
+// What kind of Chromium process `pid` is: browser, renderer, gpu-process, audio, network ...
+function kindOf(pid) {
+  let args = [];
+  try {
+    // A child process rewrites its command line into one string, spaces between the arguments.
+    args = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split(/[\0 ]/);
+  } catch (error) {
+    return 'gone';
+  }
+  const type = (args.find((a) => a.startsWith('--type=')) || '--type=browser').slice(7);
+  const sub = args.find((a) => a.startsWith('--utility-sub-type='));
+  return type === 'utility' && sub ? sub.split('=')[1].split('.')[0] : type;
+}
+const kindCache = new Map();
+
+// CPU nanoseconds of every thread of every chromium process below this node process, by
+// thread, with a label (process kind / thread name), read from the scheduler's statistics: the
+// 10 ms steps of /proc/PID/stat are too coarse for shares of a few per cent over two seconds.
+function browserThreads() {
   const table = processTable();
   const below = (pid) => {
     for (let p = table.get(pid); p; p = table.get(p.parent)) {
@@ -61,19 +113,133 @@ function browserCpu() {
     }
     return false;
   };
+  const threads = new Map();
+  const pids = [...table.keys()].filter((pid) => /chrom/i.test(table.get(pid).comm) && below(pid)).sort((a, b) => a - b);
+  for (const pid of pids) {
+    if (!kindCache.has(pid)) kindCache.set(pid, kindOf(pid));
+    let tasks = [];
+    try {
+      tasks = fs.readdirSync(`/proc/${pid}/task`);
+    } catch (error) {
+      continue;
+    }
+    for (const task of tasks) {
+      try {
+        const ns = Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        const name = task === String(pid) ? 'main' : fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
+        threads.set(`${pid}/${task}`, { ns, label: `${kindCache.get(pid)}/${name}` });
+      } catch (error) {
+        // the thread has ended
+      }
+    }
+  }
+  return threads;
+}
+
+// The share of one core the whole browser used over the next `seconds`, in per cent; with
+// `byLabel`, each label's share is added to it too.
+async function cpuShare(seconds, byLabel = null) {
+  const before = browserThreads();
+  const start = process.hrtime.bigint();
+  await sleep(seconds * 1000);
+  const after = browserThreads();
+  const elapsed = Number(process.hrtime.bigint() - start);
   let total = 0;
-  for (const [pid, p] of table) {
-    if (/chrom/i.test(p.comm) && below(pid)) total += p.cpu;
+  for (const [key, thread] of after) {
+    const share = 100 * (thread.ns - (before.get(key)?.ns ?? 0)) / elapsed;
+    total += share;
+    if (byLabel) byLabel[thread.label] = (byLabel[thread.label] || 0) + share;
   }
   return total;
 }
 
-async function cpuShare(seconds) {
-  const startCpu = browserCpu();
-  const start = process.hrtime.bigint();
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  const elapsed = Number(process.hrtime.bigint() - start) / 1e9;
-  return 100 * (browserCpu() - startCpu) / elapsed;
+// One measurement of the game's page in play: a fresh page, its title left to settle, a first
+// round played to its end (the browser compiles the code of play anew as it gets hot), then the
+// second round: the CPU of its first two seconds, and what the page's pauses did meanwhile.
+async function measurePlay(browser, url, viewport, byLabel) {
+  const page = await lib.openGame(browser, url, viewport);
+  await sleep(GAME_SETTLE_MILLIS);
+  await page.keyboard.press('Space');
+  // Red's crash, then Green's: a panel each, each dismissed by a key.
+  for (const wait of [2, 3]) {
+    await page.waitForFunction((w) => window.zelbarrovantine.waiting && window.zelbarrovantine.waits >= w,
+                               wait, { timeout: 10000 });
+    await page.keyboard.press('Space');
+  }
+  await sleep(100);
+  const counts = () => page.evaluate(() => Object.assign({ ticks: window.zelbarrovantine.ticks },
+                                                         window.zelbarrovantine.pauses || {}));
+  const before = await counts();
+  const cpu = await cpuShare(PLAY_MILLIS / 1000, byLabel);
+  const after = await counts();
+  const periods = (await page.evaluate(() => window.zelbarrovantine.tickPeriods())).slice(1).filter((p) => p < 100);
+  await page.context().close();
+  const pauses = after.ticks - before.ticks;
+  return { cpu, periods, pauses,
+           yieldMillis: after.yieldMillis !== undefined ? (after.yieldMillis - before.yieldMillis) / pauses : null,
+           timers: after.timers !== undefined ? (after.timers - before.timers) / pauses : null };
+}
+
+async function measureBare(browser, viewport, byLabel) {
+  const context = await browser.newContext({ viewport });
+  await (await context.newPage()).goto(BARE_PAGE);
+  await sleep(BARE_SETTLE_MILLIS);
+  const cpu = await cpuShare(PLAY_MILLIS / 1000, byLabel);
+  await context.close();
+  return cpu;
+}
+
+// The game's page in play against the bare page, in interleaved rounds, each round in turn in
+// the other order; with a second build, its page in each round too.
+async function playVersusBare(browser, builds, viewport) {
+  const servers = [];
+  for (const build of builds) servers.push(await lib.startServer(build));
+  const sides = [{ name: 'bare page', cpu: [], byLabel: {} }];
+  builds.forEach((build, i) => sides.push({ name: i === 0 ? 'game in play' : `game in play (${path.relative(ROOT, build) || build})`,
+                                            server: servers[i], cpu: [], byLabel: {}, periods: [], yieldMillis: [], timers: [] }));
+  try {
+    for (let round = 0; round < args.rounds; round++) {
+      const order = round % 2 === 0 ? sides : [...sides].reverse();
+      for (const side of order) {
+        if (!side.server) {
+          side.cpu.push(await measureBare(browser, viewport, side.byLabel));
+          continue;
+        }
+        const play = await measurePlay(browser, side.server.url + `?seed=${SEED}`, viewport, side.byLabel);
+        side.cpu.push(play.cpu);
+        side.periods.push(...play.periods);
+        if (play.yieldMillis !== null) side.yieldMillis.push(play.yieldMillis);
+        if (play.timers !== null) side.timers.push(play.timers);
+      }
+    }
+  } finally {
+    for (const server of servers) server.stop();
+  }
+  return sides;
+}
+
+function printVersus(sides) {
+  const bare = median(sides[0].cpu);
+  console.log(`page in play against the bare page, ${args.rounds} interleaved rounds of ${PLAY_MILLIS / 1000} s, ` +
+              `load average ${os.loadavg()[0].toFixed(1)}:`);
+  for (const side of sides) {
+    const cpu = median(side.cpu);
+    let line = `  ${side.name}: median ${cpu.toFixed(2)}% of one core (${side.cpu.map((v) => v.toFixed(1)).join(', ')})`;
+    if (side.server) line += `, ${(cpu / bare).toFixed(2)}x the bare page`;
+    console.log(line);
+    if (side.periods && side.periods.length > 0) {
+      let pauses = `    tick period median ${median(side.periods).toFixed(2)} ms, 99th percentile ` +
+                   `${percentile(side.periods, 0.99).toFixed(2)} ms (${side.periods.length} ticks)`;
+      if (side.yieldMillis.length > 0) {
+        pauses += `; a pause yields ${median(side.yieldMillis).toFixed(2)} ms to the browser in turns, ` +
+                  `after ${median(side.timers).toFixed(1)} timers`;
+      }
+      console.log(pauses);
+    }
+    const threads = Object.entries(side.byLabel).map(([label, total]) => [label, total / side.cpu.length])
+      .filter(([, share]) => share >= 0.2).sort((a, b) => b[1] - a[1]);
+    console.log(`    by thread (mean): ${threads.map(([label, share]) => `${label} ${share.toFixed(1)}`).join(', ')}`);
+  }
 }
 
 function sizes() {
@@ -111,9 +277,19 @@ async function main() {
   const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
   const size = sizes();
   const desktop = desktopSize();
-  const server = await lib.startServer();
   const browser = await lib.launchBrowser();
   const viewport = { width: 1400, height: 1100 };  // the canvas at scale 2: 1280 by 960
+  const versus = await playVersusBare(browser, [lib.BUILD, ...(args.compare ? [args.compare] : [])], viewport)
+    .catch(async (error) => {
+      await browser.close();
+      throw error;
+    });
+  if (args.versusOnly) {
+    await browser.close();
+    printVersus(versus);
+    return;
+  }
+  const server = await lib.startServer();
   try {
     // The idle page first, alone in the browser once its start-up has settled.
     const idleContext = await browser.newContext({ viewport });
@@ -208,6 +384,7 @@ async function main() {
     console.log(`browser CPU, two controllers connected: title ${padTitleCpu.toFixed(2)}%, round in play ` +
                 `${padPlayCpu.toFixed(2)}%, panel ${padPanelCpu.toFixed(2)}% of one core`);
     console.log(`browser CPU, a page with only a 15 ms timer: ${timerCpu.toFixed(2)}% of one core`);
+    printVersus(versus);
   } finally {
     await browser.close();
     server.stop();

@@ -7,17 +7,24 @@
 #include "cli/CommandLine.h"
 #include "game/Game.h"
 #include "game/GameState.h"
+#include "hosts/sdl/MsWindows.h"
 #include "hosts/sdl/SdlHost.h"
+#ifdef ZB_NETWORK
+#include "net/NetMatch.h"
+#endif
 #include "platform/Machine.h"
 #include "players/ComputerPlayers.h"
 #include "players/PanelDismisser.h"
+#include "replay/ReplayFile.h"
+#include "replay/ReplaySession.h"
 
 namespace {
 constexpr int kUsageError = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const zb::CommandLine line = zb::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  zb::UseStartingConsole();  // Windows: --help and errors go to the console it was started from
+  const zb::CommandLine line = zb::ParseCommandLine(zb::ProgramArguments(argc, argv));
   if (!line.error.empty()) {
     // A wrong value of a known option is one line; an unknown argument also points to --help.
     std::fprintf(stderr, "zelbarrovantine: %s\n", line.error.c_str());
@@ -32,9 +39,34 @@ int main(int argc, char** argv) {
     std::puts("zelbarrovantine " ZB_VERSION);
     return 0;
   }
+  // Replays: the file to play is read, and the file to write is tried, before the window opens.
+  zb::replay::InputLog replay;
+  replay.gameVersion = ZB_VERSION;
+  replay.flags = (line.computer == zb::ComputerRiders::Red || line.computer == zb::ComputerRiders::Both
+                      ? zb::replay::kComputerRed : 0u) |
+                 (line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both
+                      ? zb::replay::kComputerGreen : 0u);
+  // Over the network the computer's keys are in the log as either machine's, and both machines'
+  // files are the same.
+  if (line.net != zb::NetRole::None) replay.flags = 0;
+  std::string replayError;
+  if (!line.replayPath.empty() && !zb::replay::ReadLogFile(line.replayPath, replay, replayError)) {
+    std::fprintf(stderr, "zelbarrovantine: %s: %s\n", line.replayPath.c_str(), replayError.c_str());
+    return zb::replay::kFileErrorExit;
+  }
+  if (!line.recordPath.empty() && !zb::replay::PrepareRecording(line.recordPath, replay, replayError)) {
+    std::fprintf(stderr, "zelbarrovantine: %s\n", replayError.c_str());
+    return zb::replay::kFileErrorExit;
+  }
   zb::GameState state{};
   zb::SdlHost host;
   if (line.mute) host.Mute();
+  if (!line.replayPath.empty()) {
+    // The caption says that a replay plays, and that it, not the keys, steers both riders.
+    host.SetCaptionRider(true, "the replay");
+    host.SetCaptionRider(false, "the replay");
+    host.SetCaptionPart("replay", "replay of " + line.replayPath);
+  }
   // The window shows the resting money bag as its icon, once the title screen has captured it.
   host.UseIconFrom(state.BagRestImage);
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the
@@ -47,6 +79,38 @@ int main(int argc, char** argv) {
   if (green) host.SetCaptionRider(false, "computer");
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);
+  const auto run = [&state] { return zb::RunGame(state); };
+  if (line.net != zb::NetRole::None) {
+#ifndef ZB_NETWORK
+    std::fprintf(stderr, "zelbarrovantine: this build cannot play over a network\n");
+    return 4;
+#else
+    // Over the network this machine's keys are held back and sent ahead, and both players' keys
+    // enter the game at agreed steps; the replay of either machine is the same file.
+    zb::net::NetOptions options;
+    options.host = line.net == zb::NetRole::Host;
+    options.port = line.port;
+    options.address = line.joinAddress;
+    options.joinCode = line.joinCode;
+    options.gameVersion = ZB_VERSION;
+    host.IgnorePauseKey();
+    return zb::net::PlayNetworkMatch(
+        options, host, [&host](const std::string& status) { host.SetCaptionPart("network", status); },
+        [&](zb::net::NetSession& session) {
+          zb::Machine machine(host);
+          session.Attach(machine.console, machine.surface);
+          const int code = line.recordPath.empty()
+                               ? run()
+                               : zb::replay::RecordRun(machine, line.recordPath, replay, run, "zelbarrovantine");
+          session.Detach();
+          return code;
+        });
+#endif
+  }
   zb::Machine machine(host);
-  return zb::RunGame(state);
+  if (!line.replayPath.empty()) {
+    return zb::replay::PlayRun(machine, replay, line.replayPath, line.replaySpeed, run, "zelbarrovantine");
+  }
+  if (!line.recordPath.empty()) return zb::replay::RecordRun(machine, line.recordPath, replay, run, "zelbarrovantine");
+  return run();
 }

@@ -28,6 +28,7 @@
 #include "platform/Machine.h"
 #include "png/PngWriter.h"
 #include "platform/Surface.h"
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -54,51 +55,12 @@ Bytes Render(const std::function<void(zb::HeadlessHost&, zb::GameState&)>& scrip
   return zb::EncodePng(machine->surface);
 }
 
-// The title screen during its wait.
-void Title(zb::HeadlessHost&, zb::GameState&) {}
-
-// Both riders turning about the field, the bag resting on the floor between them.
-void Play(zb::HeadlessHost& host, zb::GameState&) {
-  using zb::CharKey;
-  using zb::ExtendedKey;
-  host.KeyWhenWaiting(CharKey(' '));
-  host.KeyAtTick(25, CharKey('a'));                 // Green left
-  host.KeyAtTick(35, ExtendedKey(zb::kScanRight));  // Red right
-  host.KeyAtTick(70, CharKey('w'));                 // Green up
-  host.KeyAtTick(80, ExtendedKey(zb::kScanUp));     // Red up
-  host.KeyAtTick(100, CharKey('d'));                // Green right
-  host.KeyAtTick(105, ExtendedKey(zb::kScanRight)); // Red right
-  host.KeyAtTick(150, CharKey('x'));                // Green down
-  host.KeyAtTick(160, ExtendedKey(zb::kScanDown));  // Red down
-  // The bag turns up in tick 60 at (300, 160).
-  std::vector<int> draws(59, 0);
-  draws.insert(draws.end(), {1, 100, 160});
-  host.ScriptRandom(draws);
-  host.StopAtTick(196);
-}
-
-// Red runs into the far wall; Green, turned right, is still riding.
-void Crash(zb::HeadlessHost& host, zb::GameState&) {
-  host.KeyWhenWaiting(zb::CharKey(' '));
-  host.KeyAtTick(20, zb::CharKey('d'));
-}
-
-// Green crashes into the far wall in every round while Red, turned right at each round's first
-// tick, is still riding; after 22 rounds Green is below -2000 and Red wins in the next round's
-// first tick.
-void Win(zb::HeadlessHost& host, zb::GameState&) {
-  host.KeyWhenWaiting(zb::ExtendedKey(zb::kScanRight));
-  for (int round = 1; round <= 22; ++round) {
-    host.KeyWhenWaiting(zb::CharKey(' '));
-    host.KeyAtTick(1 + 149 * round, zb::ExtendedKey(zb::kScanRight));
-  }
-}
-
 struct Picture {
   const char* name;
   void (*script)(zb::HeadlessHost&, zb::GameState&);
 };
-constexpr Picture kPictures[] = {{"title", Title}, {"play", Play}, {"crash", Crash}, {"win", Win}};
+constexpr Picture kPictures[] = {{"title", zb::scenes::Title}, {"play", zb::scenes::Play},
+                                 {"crash", zb::scenes::Crash}, {"win", zb::scenes::Win}};
 
 // The icon sizes, in pixels a side, that the installed program offers its desktop.
 constexpr int kIconSizes[] = {32, 64, 128, 256};
@@ -112,7 +74,7 @@ struct Output {
 // The icons: the resting bag that the title screen captured, in the colours the title shows.
 std::vector<Output> Icons(const std::filesystem::path& dir) {
   std::vector<Output> icons;
-  Render(Title, [&](const zb::Machine& machine, const zb::GameState& state) {
+  Render(zb::scenes::Title, [&](const zb::Machine& machine, const zb::GameState& state) {
     for (const int size : kIconSizes) {
       const Bytes rgba = zb::IconFromImage(machine.surface, state.BagRestImage, size);
       icons.push_back({dir / ("zelbarrovantine-" + std::to_string(size) + ".png"), zb::EncodeRgbaPng(size, size, rgba)});
@@ -160,14 +122,14 @@ int main(int argc, char** argv) {
   for (const Output& o : outputs) {
     if (!check) {
       if (!WriteFile(o.path, o.bytes)) {
-        std::fprintf(stderr, "cannot write %s\n", o.path.c_str());
+        std::fprintf(stderr, "cannot write %s\n", o.path.string().c_str());
         return 1;
       }
-      std::printf("%s (%zu bytes)\n", o.path.c_str(), o.bytes.size());
+      std::printf("%s (%zu bytes)\n", o.path.string().c_str(), o.bytes.size());
       continue;
     }
     if (ReadFile(o.path) == o.bytes) {
-      std::printf("%s: the same\n", o.path.c_str());
+      std::printf("%s: the same\n", o.path.string().c_str());
       continue;
     }
     ++differing;
@@ -179,12 +141,12 @@ int main(int argc, char** argv) {
     if (std::filesystem::exists(o.path)) {
       std::filesystem::copy_file(o.path, was, std::filesystem::copy_options::overwrite_existing);
     }
-    std::fprintf(stderr, "%s differs: rendered now %s, committed %s (copy: %s)\n", stem.c_str(), now.c_str(),
-                 o.path.c_str(), was.c_str());
+    std::fprintf(stderr, "%s differs: rendered now %s, committed %s (copy: %s)\n", stem.c_str(), now.string().c_str(),
+                 o.path.string().c_str(), was.string().c_str());
   }
   if (differing > 0) {
     std::fprintf(stderr, "%d picture(s) differ; if the change is intended, regenerate them with "
-                         "zb_pictures %s%s%s\n", differing, dir.c_str(), argc - first == 2 ? " " : "",
+                         "zb_pictures %s%s%s\n", differing, dir.string().c_str(), argc - first == 2 ? " " : "",
                  argc - first == 2 ? argv[first + 1] : "");
     return 1;
   }

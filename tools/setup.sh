@@ -125,20 +125,29 @@ zb_step() {
 }
 
 # What building and playing need.
-ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data)
+ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data libenet-dev)
 # What making the Debian package needs besides (dpkg-shlibdeps, and file, which CPack uses to
 # find the binaries whose libraries it asks about).
 ZB_PACKAGE_PACKAGES=(dpkg-dev file)
 # What the whole suite needs besides: its tools, and the checkers of the installed files and of
 # the package.
-ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils xauth openbox python3
+ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils x11-xkb-utils xauth openbox python3
                   clang clang-tidy libclang-rt-dev "${ZB_PACKAGE_PACKAGES[@]}" desktop-file-utils
-                  appstream man-db lintian)
+                  appstream man-db lintian
+                  # the network tests: namespaces, delay and jitter, loss
+                  iproute2 vde2 vde-wirefilter nftables)
 
 # What building and serving the web version needs besides the above (./play web).
 ZB_WEB_PACKAGES=(emscripten cmake ninja-build hershey-fonts-data python3)
 # What its browser tests need besides (node and npm come with them: see zb_need_node).
 ZB_WEB_TEST_PACKAGES=(chromium)
+
+# What the Windows build needs besides the font (./play windows, see tools/windows.sh): mingw-w64's
+# posix-threads compilers, apt's keyring and dpkg-source for SDL2's source package, Python for the
+# icon, zip; and Wine for its tests.
+ZB_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                     cmake ninja-build hershey-fonts-data debian-archive-keyring dpkg-dev python3 zip)
+ZB_WINDOWS_TEST_PACKAGES=(wine wine64 libgtest-dev)
 
 zb_jobs() { nproc 2>/dev/null || echo 2; }
 
@@ -174,7 +183,7 @@ zb_build_package() {
   fi
   zb_step "Configuring the package build ($dir)" "$dir.configure.log" \
     env "${flags[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZB_TESTS=OFF \
-    -DZB_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games || return 1
+    -DZB_BENCH=OFF -DZB_STATIC_CXX_RUNTIME=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games || return 1
   zb_step "Building the game for the package ($dir)" "$dir.build.log" \
     cmake --build "$dir" -j "$(zb_jobs)" || return 1
   rm -f "$dir"/zelbarrovantine_*.deb

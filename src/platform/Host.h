@@ -18,6 +18,15 @@
 // NextKey and PauseMs, so the queue changes only at those calls, and the game takes the keys in
 // the order they were pushed.
 //
+// The input log: each of those calls is one step of the run, numbered from 0 in the order the
+// console makes them (a Poll, a tick's pause, a wait's look). Given the seed that SeedFromClock
+// hands to SeedRandom, and every key the queue accepted (a PushKey that returned true, a
+// PushBreak) with the step at which it entered, the run is determined: nothing else shapes the
+// game. That record is the input log (src/replay): a replay pushes each key back at its step and
+// needs no keyboard, and two machines that agree on it play the same match. The console's hooks
+// for it are in InputHooks.h: an observer of steps and accepted keys, a gate for the host's own
+// pushes, and a feed of the keys due at a step.
+//
 // The end: ExitWith throws ProgramExit with its code, and a host throws one from Poll,
 // SleepUntil or WaitForInput when the program must end from outside (its window closed, a
 // signal to stop). Either way the exception travels up through the game to the run's entry,

@@ -172,3 +172,13 @@ wait_size() {
     sleep 0.05
   done
 }
+
+# Presses keys $@ in the game's window once a second, at most five times, until the game has
+# ended: a press made before the window had the focus is lost.
+press_until_gone() {
+  for _ in 1 2 3 4 5; do
+    kill -0 "$GAME_PID" 2>/dev/null || return 0
+    press "$@"
+    sleep 1
+  done
+}

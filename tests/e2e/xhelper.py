@@ -7,6 +7,9 @@
                                            pixel (X, Y) of the 640 x 480 screen
   xhelper.py wait-pixel WINDOW X Y RRGGBB SECONDS
                                            waits until it shows that colour; exit 1 on time-out
+  xhelper.py digest WINDOW                 prints the SHA-256 of the 640 x 480 game pixels shown
+                                           (one sample of each, as RRGGBB bytes): two windows
+                                           that show the same screen give the same digest
   xhelper.py lit WINDOW                    exit 0 when any sampled game pixel is not black
   xhelper.py picture WINDOW                prints the window's size and where the picture sits
                                            in it: "W H X Y PW PH", the smallest rectangle that
@@ -23,11 +26,15 @@
   xhelper.py decoy 0                       maps a small window of its own, prints its id and
                                            keeps it until killed: somewhere else to move the
                                            keyboard focus to
+  xhelper.py keycodes 0 +N -N ...          presses (+) and releases (-) the keys of X key codes N in
+                                           order, 10 ms apart, as the keyboard itself would: by
+                                           position, whatever the layout makes of them
   xhelper.py icon WINDOW [PNG]             exit 0 when the window carries an icon
                                            (_NET_WM_ICON), and, given an RGBA PNG file, when
                                            that icon is exactly its picture
 """
 import ctypes
+import hashlib
 import ctypes.util
 import struct
 import subprocess
@@ -164,6 +171,28 @@ def picture(d, window):
     right = max(len(row.rstrip(b"\0")) for row in rows)
     x1, x2 = left // pixel_bytes, (right + pixel_bytes - 1) // pixel_bytes
     return dims[0], dims[1], x1, lit_rows[0], x2 - x1, lit_rows[-1] + 1 - lit_rows[0]
+
+
+def digest(d, window):
+    """The SHA-256 (hex) of the game's 640 x 480 pixels as the window shows them, or None."""
+    dims = size(d, window)
+    if dims is None:
+        return None
+    vx, vy, vw, vh = viewport(*dims)
+    image = x11.XGetImage(d, window, 0, 0, dims[0], dims[1], 0xFFFFFF, ZPIXMAP)
+    if not image:
+        return None
+    header = ctypes.cast(image, ctypes.POINTER(XImage)).contents
+    data = ctypes.string_at(header.data, header.bytes_per_line * header.height)
+    x11.XDestroyImage(image)
+    step = header.bits_per_pixel // 8
+    pixels = bytearray()
+    for gy in range(480):
+        row = (vy + gy * vh // 480) * header.bytes_per_line
+        for gx in range(640):
+            at = row + (vx + gx * vw // 640) * step
+            pixels += data[at + 2:at - 1 if at else None:-1] if step >= 3 else data[at:at + step]
+    return hashlib.sha256(bytes(pixels)).hexdigest()
 
 
 def origin(d, window):
@@ -356,8 +385,20 @@ def main(argv):
                 print("%d of the icon's pixels differ from %s" % (differing, argv[3]), file=sys.stderr)
                 return 1
         return 0
+    if command == "digest":
+        found = digest(d, window)
+        print(found or "none")
+        return 0 if found else 1
     if command == "lit":
         return 0 if lit(d, window) else 1
+    if command == "keycodes":
+        xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        for step in argv[3:]:
+            xtst.XTestFakeKeyEvent(d, int(step[1:]), 1 if step[0] == "+" else 0, 0)
+            x11.XSync(d, 0)
+            time.sleep(0.01)
+        return 0
     if command in ("picture", "origin"):
         found = picture(d, window) if command == "picture" else origin(d, window)
         if found is None:

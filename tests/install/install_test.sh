@@ -114,7 +114,7 @@ file "$unpacked$prefix/$gamedir/zelbarrovantine" | grep -q 'stripped' && ! file 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for lib in libc6 libsdl2-2.0-0 libstdc++6; do
+for lib in libc6 libsdl2-2.0-0 libstdc++6 libenet7; do
   grep -qxF "$lib" <<<"$names" || fail "the package does not depend on $lib"
 done
 ! grep -qE 'gtest|benchmark|-dev' <<<"$depends" || fail "the package depends on a build-only package"

@@ -1,8 +1,16 @@
 // Whole matches under random play: random keys from the whole keyboard at random ticks, at random
 // moments and at every wait, with the real seeded random numbers, and the game state's
-// invariants checked between every two ticks. Each match is played from a seed that a failure
-// prints; ZB_SOAK_SEED=<seed> replays that one match, ZB_SOAK_MATCHES=<n> sets how many matches
-// the shards play in all (200 unless set).
+// invariants checked between every two ticks; one match in four has the computer on one rider
+// or both (long rounds, many bags). Each match is played from a seed that a failure prints, and
+// is recorded: a failing match is written as a replay file, which its line names.
+//   ZB_SOAK_SEED=<seed>        plays that one match again
+//   ZB_SOAK_MATCHES=<n>        how many matches the shards play in all (200 unless set)
+//   ZB_SOAK_FIRST=<seed>       the first match's seed (matches take the seeds from there on)
+//   ZB_SOAK_WORKERS=<n>, ZB_SOAK_WORKER=<i>
+//                              this process plays every n-th match from the i-th (tests/soak/soak
+//                              starts one such process per core)
+//   ZB_SOAK_REPLAYS=<dir>      where failing matches are written ($ZB_TEST_OUTPUT, or the
+//                              temporary directory, unless set)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -25,6 +34,10 @@
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "platform/Surface.h"
+#include "players/ComputerPlayers.h"
+#include "replay/Recorder.h"
+#include "replay/ReplayFile.h"
+#include "support/ReplayBed.h"
 
 namespace zb {
 namespace {
@@ -37,6 +50,23 @@ constexpr int kMatchTickLimit = 1'500'000;  // a match that runs this long is a 
 int EnvInt(const char* name, int fallback) {
   const char* text = std::getenv(name);
   return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
+}
+
+std::uint64_t EnvSeed(const char* name, std::uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 0) : fallback;
+}
+
+// Which riders the computer plays in the match of `seed`: one match in four has it on a rider
+// or both.
+enum class Computer { None, Red, Green, Both };
+Computer ComputerFor(std::uint64_t seed) {
+  switch (seed % 12) {
+    case 3: return Computer::Red;
+    case 7: return Computer::Green;
+    case 11: return Computer::Both;
+    default: return Computer::None;
+  }
 }
 
 // The motion table of the rules: the step each heading makes in one tick, and its reverse.
@@ -452,21 +482,37 @@ class SoakHost : public HeadlessHost {
 };
 
 struct Totals {
-  int matches = 0, rounds = 0, wins = 0, quits = 0, offSurfaceMatches = 0;
+  int matches = 0, rounds = 0, wins = 0, quits = 0, offSurfaceMatches = 0, computerMatches = 0;
   std::int64_t ticks = 0;
 };
 
 struct SoakMatch {
-  explicit SoakMatch(std::uint64_t seed) : host(seed, state), machine(host) {}
+  explicit SoakMatch(std::uint64_t seed, Computer computer = Computer::None)
+      : host(seed, state), machine(host),
+        players(computer == Computer::Red || computer == Computer::Both,
+                computer == Computer::Green || computer == Computer::Both, seed),
+        recorder(log, machine.surface) {
+    recorder.UseClock(host);
+    machine.console.AddObserver(recorder);
+    if (computer == Computer::None) return;
+    host.AddInputSource(players);
+    // The computer's riders steer alone when it has both: long rounds and many bags. Alt+Q is
+    // rare in their matches, which the win ends.
+    host.randomPlayKeys = computer != Computer::Both;
+    host.keys().SetAltQOdds(40000);
+  }
   // Plays the program to its end; false when it stopped or stalled instead.
   void Play() {
     host.StopAtTick(kMatchTickLimit);
     try {
       exitCode = RunGame(state);
+      recorder.Finish(machine.console, exitCode);
     } catch (const HeadlessStop&) {
+      recorder.Finish(machine.console, 0);
       if (host.stoppedOnFault) return;
       FAIL() << "the match was still going after " << kMatchTickLimit << " ticks";
     } catch (const HeadlessStall& stall) {
+      recorder.Finish(machine.console, 0);
       FAIL() << "the game waited for a key with none to come, at tick " << stall.tick;
     }
     EXPECT_EQ(exitCode, 0);
@@ -478,14 +524,32 @@ struct SoakMatch {
   GameState state{};
   SoakHost host;
   Machine machine;
+  players::ComputerPlayers players;
+  replay::InputLog log;
+  replay::Recorder recorder;
   int exitCode = -1;
 };
 
+// Writes a failing match's replay and gives the line that says how to watch it.
+std::string KeepReplay(const replay::InputLog& log, std::uint64_t seed) {
+  const char* dirEnv = std::getenv("ZB_SOAK_REPLAYS");
+  if (dirEnv == nullptr || *dirEnv == '\0') dirEnv = std::getenv("ZB_TEST_OUTPUT");
+  const std::filesystem::path dir =
+      dirEnv != nullptr && *dirEnv != '\0' ? std::filesystem::path(dirEnv) : std::filesystem::temp_directory_path();
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  const std::filesystem::path path = dir / ("soak-" + std::to_string(seed) + ".zbr");
+  std::string error;
+  if (!replay::WriteLogFile(path.string(), log, error)) return "its replay could not be written: " + error;
+  return "replay: " + path.string() + " (watch it: zelbarrovantine --replay " + path.string() + ")";
+}
+
 void PlayOne(std::uint64_t seed, Totals& totals) {
   SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay: ZB_SOAK_SEED=" << seed << ")");
-  auto m = std::make_unique<SoakMatch>(seed);
+  auto m = std::make_unique<SoakMatch>(seed, ComputerFor(seed));
   m->Play();
   ++totals.matches;
+  if (ComputerFor(seed) != Computer::None) ++totals.computerMatches;
   totals.rounds += m->host.rounds;
   totals.ticks += m->host.ticks;
   if (m->host.offSurfaceTicks > 0) ++totals.offSurfaceMatches;
@@ -494,7 +558,9 @@ void PlayOne(std::uint64_t seed, Totals& totals) {
   } else {
     ++totals.quits;
   }
-  if (testing::Test::HasFailure()) std::cout << "failing seed: " << seed << "\n";
+  if (testing::Test::HasFailure()) {
+    std::cout << "failing seed: " << seed << "; " << KeepReplay(m->log, seed) << "\n";
+  }
 }
 
 class Soak : public testing::TestWithParam<int> {};
@@ -507,18 +573,57 @@ TEST_P(Soak, RandomMatchesKeepTheInvariants) {
     PlayOne(std::strtoull(only, nullptr, 0), totals);
     return;
   }
-  const int matches = std::max(EnvInt("ZB_SOAK_MATCHES", kDefaultMatches), 0);
+  const std::int64_t matches = std::max<std::int64_t>(EnvSeed("ZB_SOAK_MATCHES", kDefaultMatches), 0);
+  const std::uint64_t first = EnvSeed("ZB_SOAK_FIRST", kFirstSeed);
+  const int workers = std::max(EnvInt("ZB_SOAK_WORKERS", 1), 1);
+  const int worker = std::clamp(EnvInt("ZB_SOAK_WORKER", 0), 0, workers - 1);
   Totals totals;
-  for (int i = shard; i < matches; i += kShards) {
-    PlayOne(kFirstSeed + static_cast<std::uint64_t>(i), totals);
+  // Match i goes to worker i % workers, and within it to shard (i / workers) % kShards.
+  const std::int64_t stride = static_cast<std::int64_t>(workers) * kShards;
+  for (std::int64_t i = worker + static_cast<std::int64_t>(shard) * workers; i < matches; i += stride) {
+    PlayOne(first + static_cast<std::uint64_t>(i), totals);
     if (HasFatalFailure()) return;
   }
   std::cout << "shard " << shard << ": " << totals.matches << " matches, " << totals.rounds << " rounds, "
             << totals.ticks << " ticks; " << totals.wins << " ended by a win, " << totals.quits
-            << " by Alt+Q; " << totals.offSurfaceMatches << " with a rider off the surface\n";
+            << " by Alt+Q; " << totals.offSurfaceMatches << " with a rider off the surface; "
+            << totals.computerMatches << " with the computer\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, Soak, testing::Range(0, kShards));
+
+// What the soak keeps of a match, its replay, plays back to the very frames the match showed:
+// random keys, the computer on one rider and on both, and a match stopped at a fault alike.
+TEST(SoakReplay, AMatchsReplayPlaysBackToItsFrames) {
+  for (std::uint64_t seed : {kFirstSeed + 1, kFirstSeed + 3, kFirstSeed + 11}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const Computer computer = ComputerFor(seed);
+    auto m = std::make_unique<SoakMatch>(seed, computer);
+    test::FrameSums frames(m->machine.surface);
+    m->machine.console.AddObserver(frames);
+    if (seed == kFirstSeed + 1) m->host.StopAtTick(500);  // as a fault found there stops it
+    try {
+      m->exitCode = RunGame(m->state);
+      m->recorder.Finish(m->machine.console, m->exitCode);
+    } catch (const HeadlessStop&) {
+      m->recorder.Finish(m->machine.console, 0);
+    }
+    ASSERT_GT(frames.sums.size(), 100u);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zb-soak-" + std::to_string(getpid()));
+    setenv("ZB_SOAK_REPLAYS", dir.c_str(), 1);
+    const std::string line = KeepReplay(m->log, seed);
+    unsetenv("ZB_SOAK_REPLAYS");
+    const std::string path = (dir / ("soak-" + std::to_string(seed) + ".zbr")).string();
+    EXPECT_EQ(line, "replay: " + path + " (watch it: zelbarrovantine --replay " + path + ")");
+    replay::InputLog read;
+    std::string error;
+    ASSERT_TRUE(replay::ReadLogFile(path, read, error)) << error;
+    const test::PlayedBack back = test::PlayBack(read);
+    EXPECT_EQ(back.end, replay::PlaybackEnd::Finished) << back.difference.what;
+    EXPECT_TRUE(back.frames == frames.sums) << back.frames.size() << " frames against " << frames.sums.size();
+    std::filesystem::remove_all(dir);
+  }
+}
 
 // Both riders are put off the surface heading away from it, and the round runs on with no key
 // for 70,500 ticks: their 16-bit positions wrap at the ends of the range, bring them back across

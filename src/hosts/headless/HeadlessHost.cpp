@@ -67,8 +67,9 @@ void HeadlessHost::WaitForInput(std::int64_t maxMicros) {
     return;
   }
   // An input source may still press a key as time goes by; without one, nothing more will ever
-  // come and the game would wait for ever.
-  if (HasInputSources() && idleWaitMicros_ < kIdleWaitLimitMicros) {
+  // come and the game would wait for ever. A feed (playback) ends the run itself when its keys run
+  // out, so a wait with one lets time run on for as long as the feed says.
+  if (console_->HasFeed() || (HasInputSources() && idleWaitMicros_ < kIdleWaitLimitMicros)) {
     now_ += maxMicros;
     idleWaitMicros_ += maxMicros;
     return;

@@ -2,7 +2,8 @@
 // host-neutral player assignment and key mapping (platform/Gamepads.h).
 // Supports:
 //  - every controller SDL knows a mapping for, those plugged in before the start included;
-//    plugging in and pulling out at any moment, a waiting third controller taking a freed player;
+//    plugging in and pulling out at any moment, a waiting third controller taking a freed player,
+//    and one plugged in while kMaxControllers were followed taken up as soon as one leaves;
 //  - each button change and stick move read in the order SDL reports it, the keys it gives
 //    pushed into the console's queue at once, behind the keyboard's presses read before it;
 //  - SDL reads the controllers only when asked (Update), so waits stay asleep in the display's
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/Gamepads.h"
 
@@ -43,7 +45,9 @@ class SdlControllers {
   bool IsOpen() const { return started_; }
 
   // Reads the controllers: their changes and arrivals become SDL events. Cheap; call it before
-  // each look at the event queue.
+  // each look at the event queue. With none connected there is only a newcomer to look for, and
+  // SDL looks at the system's devices for it (two sockets) each time: then it looks at most
+  // every kPollMillis, so a controller plugged in during play is taken within that time.
   void Update();
   // SDL's event wait, at most `millis`, reading the controllers meanwhile (their changes are
   // events too): true with the first event in `event`, false when the time is up.
@@ -52,6 +56,13 @@ class SdlControllers {
   // False for every other event.
   bool HandleEvent(const SDL_Event& event, Console* console);
 
+  // Whether the controller with SDL's instance id `id` is followed (it steers a player or waits
+  // for one), and how many are.
+  bool Follows(SDL_JoystickID id) const;
+  int Followed() const { return gamepads_.Connected(); }
+  // The player that the controller `id` steers; none while it waits or is not followed.
+  std::optional<PadPlayer> PlayerOf(SDL_JoystickID id) const { return gamepads_.PlayerOf(id); }
+
  private:
   struct Pad {
     SDL_GameController* controller = nullptr;
@@ -59,11 +70,15 @@ class SdlControllers {
   };
   void Add(int deviceIndex);
   void Remove(SDL_JoystickID id);
+  // Takes up the controllers plugged in but not followed, as far as there is room.
+  void AddUnfollowed();
   void Change(SDL_JoystickID id, const PadState& state, Console* console);
 
   std::array<Pad, Gamepads::kMaxControllers> pads_{};
   Gamepads gamepads_;
   bool started_ = false;
+  bool lookedOnce_ = false;
+  std::uint32_t lastLook_ = 0;  // SDL_GetTicks() of the last look for controllers
 };
 
 }  // namespace zb

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <thread>
 #include <utility>
 
 #include "platform/Console.h"
@@ -20,6 +19,7 @@
 #include "hosts/sdl/SdlKeys.h"
 #include "hosts/sdl/SdlVideo.h"
 #include "hosts/sdl/SdlX11.h"
+#include "hosts/sdl/MsWindows.h"
 #include "hosts/sdl/WindowCaption.h"
 #include "platform/Surface.h"
 
@@ -51,6 +51,10 @@ constexpr std::uint64_t kTurnNanos = 100000;
 constexpr std::int64_t kPollShowMicros = 50000;
 // A poll this soon after the last look at the display connection does not look again.
 constexpr std::int64_t kPumpAgainMicros = 500;
+// A look that finds no event waiting in the display connection leaves SDL's pump out (it reads
+// the connection over and over, and that at every tick); SDL still pumps at least this often,
+// for what it does besides reading events.
+constexpr std::int64_t kFullPumpMicros = 100000;
 // While paused the host wakes this often at least, for signals.
 constexpr int kPausedWaitMillis = 100;
 constexpr char kPauseCaptionSlot[] = "pause";
@@ -97,13 +101,12 @@ void AskForShortTurns() {
 struct SdlHost::Parts {
   SdlWindow window;
   SpeakerOutput speaker;
-  KeyboardTracker keys;
+  SdlKeyboard keys;
   SdlControllers controllers;
   WindowCaption caption;
-  // What the window system said of the event that comes next, when that is a key press.
-  PressReport nextPress;
   std::int64_t lastShown = 0;
   std::int64_t lastPumped = 0;  // when the display connection was last found empty
+  std::int64_t lastFullPump = 0;  // when SDL last pumped its events
   std::int64_t readyLateMicros = kFirstAimEarlyMicros;  // how late a pause is usually ready
   const std::vector<std::uint8_t>* iconImage = nullptr;  // where the icon's picture will be
   bool iconSet = false;
@@ -115,6 +118,7 @@ struct SdlHost::Parts {
   std::int64_t pausedMicros = 0;
   std::int64_t frozenAt = 0;  // the game's time when the pause began
   int toneHz = 0;             // what the game has the speaker play
+  FineSleeper sleeper;  // on Windows, the 1 ms timer while the host lives
 #ifdef ZB_POSIX
   struct sigaction oldInterrupt {};
   struct sigaction oldTerminate {};
@@ -229,36 +233,25 @@ void SdlHost::CheckSignals() {
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
-  // A report describes the event right after it and nothing later: X11 sends its record of a key
-  // press just before SDL's, and SDL follows a focus gain at once with its own account of the
-  // modifiers already held.
-  const PressReport report = std::exchange(parts_->nextPress, PressReport{});
+  // The keyboard sees every event, its own and the window system's reports before them.
+  const KeyResult result = parts_->keys.HandleEvent(event);
   switch (event.type) {
     case SDL_QUIT:
       throw ProgramExit{0};
-    case SDL_SYSWMEVENT:
-      ReportOfPress(event, parts_->nextPress);
-      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0};
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) parts_->keys.ReleaseAll();
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) parts_->nextPress.heldBeforeFocus = true;
       parts_->window.HandleWindowEvent(event.window);
       break;
-    case SDL_KEYDOWN: {
-      // Such an account may name several modifiers, one after another.
-      if (report.heldBeforeFocus && !report.stateKnown &&
-          ModifierBit(PositionOf(event.key.keysym.scancode)) >= 0) {
-        parts_->nextPress.heldBeforeFocus = true;
-      }
-      const KeyResult result =
-          parts_->keys.KeyDown(event.key.keysym.scancode, event.key.keysym.mod, report);
+    case SDL_SYSWMEVENT:
+    case SDL_KEYUP:
+      break;
+    case SDL_KEYDOWN:
       if (parts_->paused) {
         ResumeOnPress(event, result.action);
       } else if (result.action == KeyAction::Pause) {
         // Held where it comes, as the PC's keyboard handler held the program: no key after it
         // is handled before the pause.
-        if (event.key.repeat == 0) parts_->pauseAsked = true;
+        if (event.key.repeat == 0 && !pauseIgnored_) parts_->pauseAsked = true;
       } else if (result.action == KeyAction::Key && console_ != nullptr) {
         console_->PushKey(result.key);  // a full queue drops the key, as the PC's does
       } else if (result.action == KeyAction::Break && console_ != nullptr) {
@@ -266,10 +259,6 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       } else if (result.action == KeyAction::ToggleFullscreen && event.key.repeat == 0) {
         parts_->window.ToggleFullscreen();
       }
-      break;
-    }
-    case SDL_KEYUP:
-      parts_->keys.KeyUp(event.key.keysym.scancode);
       break;
     default:
       // While paused a controller's changes are followed but give no keys; a button resumes.
@@ -331,7 +320,12 @@ void SdlHost::HandleEvents(bool waitFirst, int waitMillis) {
   } else {
     if (waitFirst) SDL_Delay(static_cast<std::uint32_t>(waitMillis));  // no window to wake us
     // A wait that has just timed out found the connection empty: no need to look again at once.
-    if (waitFirst || NowMicros() - parts_->lastPumped > kPumpAgainMicros) SDL_PumpEvents();
+    const std::int64_t now = NowMicros();
+    if (waitFirst || (now - parts_->lastPumped > kPumpAgainMicros &&
+                      (parts_->window.MayHaveEvents() || now - parts_->lastFullPump >= kFullPumpMicros))) {
+      SDL_PumpEvents();
+      parts_->lastFullPump = now;
+    }
   }
   parts_->lastPumped = NowMicros();
   // A pause holds everything from its own press on; what comes after the press that resumes is
@@ -378,7 +372,7 @@ void SdlHost::SleepUntil(std::int64_t deadline) {
   // display after a sleep takes tens of microseconds, its code and data gone cold.
   const std::int64_t sleepStart = NowMicros();
   const std::int64_t aim = deadline - sleepStart - parts_->readyLateMicros;
-  if (aim > 0) std::this_thread::sleep_for(std::chrono::microseconds(aim));
+  parts_->sleeper.Sleep(aim);
   HandleEvents(false, 0);
   if (aim > 0) LearnReadyLateness(NowMicros() - (sleepStart + aim));
   // Ready a little early: spin the last microseconds away, as a pause never ends early. It does
@@ -416,6 +410,8 @@ void SdlHost::ClearTextScreen() {
     std::fputs("\033[2J\033[H", stdout);
     std::fflush(stdout);
   }
+#else
+  ClearConsoleScreen();  // the console the game was started from, on Windows
 #endif
 }
 

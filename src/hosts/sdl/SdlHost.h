@@ -24,6 +24,8 @@
 //    with parts that other features add;
 //  - leaving graphics mode closes the window; the text screen is the terminal, cleared only when
 //    standard output is one.
+//  - on Windows (see MsWindows.h): the timer at 1 ms while the host lives, and the text screen is
+//    the console the game was started from, cleared only when standard output is one.
 // This header keeps SDL to itself, so the program's entry does not see it.
 #pragma once
 
@@ -75,6 +77,9 @@ class SdlHost : public Host {
 
   // True while the Pause key holds the game (for tests: only the host's own code runs then).
   bool Paused() const;
+  // The Pause key does nothing (network play: the other machine cannot wait on this one's
+  // window).
+  void IgnorePauseKey() { pauseIgnored_ = true; }
 
   // For tests and probes.
   bool ScreenOpen() const;
@@ -94,6 +99,7 @@ class SdlHost : public Host {
   void LearnReadyLateness(std::int64_t late);
 
   std::unique_ptr<Parts> parts_;
+  bool pauseIgnored_ = false;
 };
 
 }  // namespace zb

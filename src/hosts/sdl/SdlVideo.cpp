@@ -85,6 +85,7 @@ bool SdlWindow::Open() {
   }
   windowId_ = SDL_GetWindowID(window_);
   x11_.Attach(window_);
+  connection_.Attach(window_);
   ShowTitle();
   SDL_SetWindowMinimumSize(window_, std::min(kWidth / 4, size.width), std::min(kHeight / 4, size.height));
   SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 0, 0, 0));
@@ -130,6 +131,7 @@ void SdlWindow::Close() {
   staging_ = nullptr;
   target_ = nullptr;
   x11_.Detach();
+  connection_.Detach();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   windowId_ = 0;

@@ -73,6 +73,8 @@ class SdlWindow {
   // The window's caption, now if it is open and at every opening.
   void SetTitle(const std::string& title);
   const Viewport& View() const { return view_; }
+  // Whether an event may wait in the window's display connection (see X11Connection).
+  bool MayHaveEvents() const { return connection_.MayHaveEvents(); }
 
  private:
   bool AttachWindowSurface();
@@ -83,6 +85,7 @@ class SdlWindow {
   SDL_Window* window_ = nullptr;
   std::uint32_t windowId_ = 0;
   X11Fullscreen x11_;
+  X11Connection connection_;
   bool videoStarted_ = false;
   SDL_Surface* target_ = nullptr;   // the window surface, owned by SDL
   SDL_Surface* staging_ = nullptr;  // 32-bit copy for window surfaces of another depth

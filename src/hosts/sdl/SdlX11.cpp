@@ -99,6 +99,10 @@ bool SupportsFullscreenRequest(Display* display) {
   return found;
 }
 
+// The last key press reported: where and which key, for ModifiersOfReportedKey.
+Display* reportedDisplay = nullptr;
+unsigned reportedKeycode = 0;
+
 }  // namespace
 
 bool ReceivePressReports() {
@@ -111,13 +115,28 @@ bool ReportOfPress(const SDL_Event& event, PressReport& report) {
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr) return false;
   const SDL_SysWMmsg& msg = *event.syswm.msg;
   if (msg.subsystem != SDL_SYSWM_X11 || msg.msg.x11.event.type != KeyPress) return false;
-  // The state is the modifiers held just before this press; Alt is the first of the free
-  // modifiers, as every standard keymap binds it.
-  const unsigned state = msg.msg.x11.event.xkey.state;
+  const XKeyEvent& key = msg.msg.x11.event.xkey;
+  // The state is the modifiers held just before this press, in X's own numbering.
   report.stateKnown = true;
-  report.shift = (state & ShiftMask) != 0;
-  report.ctrl = (state & ControlMask) != 0;
-  report.alt = (state & Mod1Mask) != 0;
+  report.heldModifiers = key.state & 0xFFu;
+  reportedDisplay = key.display;
+  reportedKeycode = key.keycode;
+  return true;
+}
+
+bool ModifiersOfReportedKey(unsigned& modifiers) {
+  if (reportedDisplay == nullptr) return false;
+  // Asked anew each time (only modifier keys ask): the layout may have changed since.
+  XModifierKeymap* map = XGetModifierMapping(reportedDisplay);
+  if (map == nullptr) return false;
+  modifiers = 0;
+  for (int modifier = 0; modifier < 8; ++modifier) {
+    for (int i = 0; i < map->max_keypermod; ++i) {
+      const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
+      if (code != 0 && code == reportedKeycode) modifiers |= 1u << modifier;
+    }
+  }
+  XFreeModifiermap(map);
   return true;
 }
 
@@ -210,15 +229,36 @@ bool X11Fullscreen::Request(bool on, const SDL_Rect& screen) {
   return true;
 }
 
+bool X11Connection::Attach(SDL_Window* window) {
+  Detach();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  display_ = info.info.x11.display;
+  return true;
+}
+
+void X11Connection::Detach() { display_ = nullptr; }
+
+bool X11Connection::MayHaveEvents() const {
+  return display_ == nullptr || XEventsQueued(static_cast<Display*>(display_), QueuedAfterReading) > 0;
+}
+
 #else
 
 bool ReceivePressReports() { return false; }
 bool ReportOfPress(const SDL_Event&, PressReport&) { return false; }
+bool ModifiersOfReportedKey(unsigned&) { return false; }
 WindowManager FindWindowManager() { return WindowManager::Unknown; }
 bool NameX11Window(SDL_Window*, const std::string&, const std::string&) { return false; }
 bool X11Fullscreen::Attach(SDL_Window*) { return false; }
 void X11Fullscreen::Detach() {}
 bool X11Fullscreen::Request(bool, const SDL_Rect&) { return false; }
+bool X11Connection::Attach(SDL_Window*) { return false; }
+void X11Connection::Detach() {}
+bool X11Connection::MayHaveEvents() const { return true; }
 
 #endif
 

@@ -19,6 +19,10 @@ bool ReceivePressReports();
 // When `event` passes on the window system's record of a key press (X11), fills `report` with
 // the modifier state sent with it and gives true.
 bool ReportOfPress(const SDL_Event& event, PressReport& report);
+// The window system's modifiers that the key of the last reported press sets while held, from
+// the display's modifier mapping as it is now (a round trip: ask only for modifier keys). False
+// when there was no report or the mapping cannot be had.
+bool ModifiersOfReportedKey(unsigned& modifiers);
 
 // Names an X11 window with `utf8` (_NET_WM_NAME and _NET_WM_ICON_NAME, which window managers
 // show) and `plain`, in ASCII, for the older WM_NAME and WM_ICON_NAME and for SDL's own record:
@@ -51,6 +55,22 @@ class X11Fullscreen {
   unsigned long window_ = 0;
   Way way_ = Way::Windowed;  // how the window was made fullscreen
   SDL_Rect saved_{};     // the window's place before it, when moved by itself
+};
+
+// SDL's connection to the X server of one window, looked at for waiting events more cheaply than
+// SDL's pump does it: the pump reads the socket half a dozen times when nothing is there.
+class X11Connection {
+ public:
+  // Binds to `window`'s connection when it is an X11 window; false otherwise.
+  bool Attach(SDL_Window* window);
+  void Detach();
+  // Whether an event may be waiting: one already read off the connection (a reply's wait reads
+  // the events before it) or one that a single read of the socket brings in. Always true when
+  // not bound, so that the caller pumps to find out.
+  bool MayHaveEvents() const;
+
+ private:
+  void* display_ = nullptr;  // SDL's connection, not ours to close
 };
 
 }  // namespace zb

@@ -28,7 +28,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "hosts/web/WebFrame.h"
 #include "hosts/web/WebGamepads.h"
@@ -64,8 +66,13 @@ class WebHost : public Host {
   // A run starts: the page forgets the last run's end and keys; the host is ready for OpenScreen.
   void BeginRun();
   // The run ended as `result` says: speaker off, the last frame shown, the page says so; returns
-  // when the player asks to play again.
+  // when the player asks to play again, or has chosen a replay that `OnReplayChosen`'s call took.
   void EndRun(const RunResult& result);
+  // A replay file the player chose on the page (its picker, or a file dropped on it) is handed,
+  // as its bytes, to `take` at the next collection of input or at the end's wait. When `take`
+  // keeps it (returns true), a run under way ends as a closed window would (exit code 0), so
+  // that the next run can play it.
+  void OnReplayChosen(std::function<bool(std::vector<std::uint8_t>)> take) { takeReplay_ = std::move(take); }
 
   bool OpenScreen() override;
   void CloseScreen() override;
@@ -84,7 +91,11 @@ class WebHost : public Host {
   void CollectInput(bool withGamepads = false);
   // Tells the page how many keys the input sources pushed since the queue held `before`.
   void NoteSourceKeys(int before);
+  // Reads the page's controllers once, and brings the line under the canvas up to date.
+  const WebGamepads::Keys& ReadGamepads();
   void ShowFrame();
+  // Hands a chosen replay file to takeReplay_; true when it kept it.
+  bool TakeChosenReplay();
   // Holds the game from a Pause key press until the next key (see the host's notes above).
   void HoldWhilePaused();
   // The page's clock (performance.now), which its sleeps and the speaker go by; the game's clock
@@ -92,6 +103,7 @@ class WebHost : public Host {
   static std::int64_t PageMicros();
 
   WebOptions options_;
+  std::function<bool(std::vector<std::uint8_t>)> takeReplay_;
   WebFrame frame_;
   WebGamepads gamepads_;
   WebTouch touch_;

@@ -35,9 +35,6 @@ function zbParseOptions(search) {
 
 (function () {
   'use strict';
-  // A pause sleeps in the browser's timers until this close to its end, then yields to the
-  // browser in turns until the moment has come: timers alone wake up to a millisecond late.
-  var kYieldMillis = 1;
   var kKeyLogLength = 256;
   var kToneLogLength = 64;
   var kPauseLogLength = 1 << 14;
@@ -60,6 +57,7 @@ function zbParseOptions(search) {
 
   var options = zbParseOptions(window.location.search);
   var speaker = ZbSpeaker();
+  var pacer = ZbPacer();
   var inputWaiter = null;  // wakes the wait for a key early
   var endWaiter = null;    // wakes the wait for "Play again" when a controller comes or goes
   function gesture() {
@@ -134,18 +132,12 @@ function zbParseOptions(search) {
       return periods;
     },
     speaker: speaker,
+    pauses: pacer.counts,
     options: options
   };
   window.zelbarrovantine = record;
 
   var firstWait = true;
-  var yieldChannel = new MessageChannel();
-  var afterYield = null;
-  yieldChannel.port1.onmessage = function () {
-    var next = afterYield;
-    afterYield = null;
-    if (next !== null) next();
-  };
 
   function blurAfterClick(button, action) {
     button.addEventListener('click', function () {
@@ -251,20 +243,7 @@ function zbParseOptions(search) {
       record.pauseStarts[++record.ticks % kPauseLogLength] = start;
       record.waiting = false;
       gamepads.awake();  // a round is played
-      return new Promise(function (resolve) {
-        function step() {
-          var remaining = deadline - performance.now();
-          if (remaining <= 0) {
-            resolve();
-          } else if (remaining > kYieldMillis + 1) {
-            setTimeout(step, remaining - kYieldMillis);
-          } else {
-            afterYield = step;
-            yieldChannel.port2.postMessage(null);
-          }
-        }
-        step();
-      });
+      return pacer.until(deadline);
     },
     waitForInput: function (maxMillis) {
       if (!record.waiting) {
@@ -333,6 +312,12 @@ function zbParseOptions(search) {
       statusLine.hidden = false;
       display.fit();
       playAgain.focus();
+    },
+    // Something for the game's side besides the keys and controllers (a replay file chosen on the
+    // page): ends a wait for a key, or the end's wait, at once.
+    wake: function () {
+      if (inputWaiter !== null) inputWaiter();
+      if (endWaiter !== null) endWaiter();
     },
     // Resolves with 0 when the player asks to play again, with 1 when a game controller comes or
     // goes first (the game's side reads them and waits again).

@@ -1,0 +1,184 @@
+// ENet under the Transport interface.
+#include "net/EnetTransport.h"
+
+#include <arpa/inet.h>
+#include <enet/enet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "net/Messages.h"
+
+namespace zb::net {
+namespace {
+
+bool StartEnet() {
+  static const bool started = enet_initialize() == 0;
+  return started;
+}
+
+std::string AddressText(const ENetAddress& address) {
+  char text[64] = {};
+  if (enet_address_get_host_ip(&address, text, sizeof text) != 0) std::strcpy(text, "?");
+  return std::string(text) + ":" + std::to_string(address.port);
+}
+
+ENetHost* CreateHost(const ENetAddress* address) {
+  ENetHost* host = enet_host_create(address, EnetTransport::kPeers, 1, 0, 0);
+  if (host == nullptr) return nullptr;
+  host->maximumPacketSize = kMaxMessageBytes;
+  host->maximumWaitingData = EnetTransport::kMaxWaitingBytes;
+  // Several peers from one machine are only ever a test's or an intruder's; both are answered.
+  host->duplicatePeers = EnetTransport::kPeers;
+  return host;
+}
+
+// Our own silence limit ends a match after 10 seconds; ENet must not give up before it.
+void PatientPeer(ENetPeer* peer) { enet_peer_timeout(peer, 0, 15000, 20000); }
+
+ENetPeer* PeerOf(ENetHost* host, PeerId id) {
+  if (id < 0 || static_cast<std::size_t>(id) >= host->peerCount) return nullptr;
+  return &host->peers[id];
+}
+
+}  // namespace
+
+struct EnetTransport::State {
+  ENetHost* host;
+};
+
+EnetTransport::EnetTransport(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::unique_ptr<EnetTransport> EnetTransport::Listen(std::uint16_t port, std::string& error) {
+  if (!StartEnet()) {
+    error = "the network library could not start";
+    return nullptr;
+  }
+  ENetAddress address{};
+  address.host = ENET_HOST_ANY;
+  address.port = port;
+  ENetHost* host = CreateHost(&address);
+  if (host == nullptr) {
+    error = "cannot listen on UDP port " + std::to_string(port) + " (is it in use?)";
+    return nullptr;
+  }
+  return std::unique_ptr<EnetTransport>(new EnetTransport(std::make_unique<State>(State{host})));
+}
+
+std::unique_ptr<EnetTransport> EnetTransport::Connect(const std::string& name, std::uint16_t port,
+                                                      std::string& error) {
+  if (!StartEnet()) {
+    error = "the network library could not start";
+    return nullptr;
+  }
+  ENetAddress address{};
+  if (enet_address_set_host(&address, name.c_str()) != 0) {
+    error = "unknown address '" + name + "'";
+    return nullptr;
+  }
+  address.port = port;
+  ENetHost* host = CreateHost(nullptr);
+  if (host == nullptr) {
+    error = "cannot open a UDP socket";
+    return nullptr;
+  }
+  ENetPeer* peer = enet_host_connect(host, &address, 1, 0);
+  if (peer == nullptr) {
+    enet_host_destroy(host);
+    error = "cannot connect to " + name;
+    return nullptr;
+  }
+  PatientPeer(peer);
+  return std::unique_ptr<EnetTransport>(new EnetTransport(std::make_unique<State>(State{host})));
+}
+
+EnetTransport::~EnetTransport() {
+  enet_host_flush(state_->host);
+  enet_host_destroy(state_->host);
+}
+
+bool EnetTransport::Next(TransportEvent& out, int waitMillis) {
+  ENetHost* host = state_->host;
+  ENetEvent event{};
+  // ENet reads at most 256 datagrams a call: a few calls read a flood of stray datagrams away
+  // before it crowds out the other player's in the socket's buffer, and still bound the work.
+  int emptyCalls = 0;
+  for (;;) {
+    const int got = enet_host_service(host, &event, static_cast<enet_uint32>(std::max(0, waitMillis)));
+    if (got < 0) return false;
+    if (got == 0) {
+      if (++emptyCalls >= kReadRounds) return false;
+      waitMillis = 0;
+      continue;
+    }
+    const PeerId id = static_cast<PeerId>(event.peer - host->peers);
+    out.peer = id;
+    out.address = AddressText(event.peer->address);
+    out.data.clear();
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        PatientPeer(event.peer);
+        out.kind = TransportEvent::Kind::Connected;
+        return true;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        out.kind = TransportEvent::Kind::Disconnected;
+        return true;
+      case ENET_EVENT_TYPE_RECEIVE: {
+        const bool fits = event.packet->dataLength <= kMaxMessageBytes;
+        if (fits) out.data.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+        enet_packet_destroy(event.packet);
+        if (!fits) break;
+        out.kind = TransportEvent::Kind::Received;
+        return true;
+      }
+      default:
+        break;
+    }
+    waitMillis = 0;  // an event we skip does not earn another wait
+  }
+}
+
+void EnetTransport::Send(PeerId id, std::span<const std::uint8_t> bytes, bool reliable) {
+  ENetPeer* peer = PeerOf(state_->host, id);
+  if (peer == nullptr || peer->state != ENET_PEER_STATE_CONNECTED) return;
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+  if (packet != nullptr && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetTransport::Flush() { enet_host_flush(state_->host); }
+
+void EnetTransport::Disconnect(PeerId id) {
+  if (ENetPeer* peer = PeerOf(state_->host, id)) enet_peer_disconnect_later(peer, 0);
+}
+
+void EnetTransport::Drop(PeerId id) {
+  if (ENetPeer* peer = PeerOf(state_->host, id)) enet_peer_reset(peer);
+}
+
+TransportCounts EnetTransport::Counts() const {
+  const ENetHost* host = state_->host;
+  return TransportCounts{host->totalSentData, host->totalReceivedData, host->totalSentPackets,
+                         host->totalReceivedPackets};
+}
+
+std::vector<std::string> MachineAddresses() {
+  std::vector<std::string> found, loopback;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return {"127.0.0.1"};
+  for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+    if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_UP) == 0) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+    if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) == nullptr) continue;
+    std::vector<std::string>& into = (a->ifa_flags & IFF_LOOPBACK) != 0 ? loopback : found;
+    if (std::find(into.begin(), into.end(), text) == into.end()) into.emplace_back(text);
+  }
+  freeifaddrs(list);
+  found.insert(found.end(), loopback.begin(), loopback.end());
+  return found;
+}
+
+}  // namespace zb::net

@@ -1,0 +1,85 @@
+// Setting up a match over ENet and telling the person how it goes.
+#include "net/NetMatch.h"
+
+#include <cstdio>
+#include <random>
+
+#include "net/EnetTransport.h"
+
+namespace zb::net {
+namespace {
+
+constexpr std::int64_t kJoinTimeoutMillis = 5000;
+
+}  // namespace
+
+std::string MakeJoinCode() {
+  static const char kAlphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+  std::random_device device;
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
+  std::string code;
+  for (std::size_t i = 0; i < kJoinCodeBytes; ++i) code.push_back(kAlphabet[pick(device)]);
+  return code;
+}
+
+int PlayNetworkMatch(const NetOptions& options, Host& inner, const std::function<void(const std::string&)>& caption,
+                     const std::function<int(NetSession&)>& run, const std::function<void(NetSession&, int)>& after) {
+  const std::string name = options.programName;
+  NetLines lines;
+  lines.status = [&](const std::string& text) {
+    if (caption) caption(text);
+    std::printf("%s: %s\n", name.c_str(), text.c_str());
+    std::fflush(stdout);
+  };
+  lines.line = [&](const std::string& text) {
+    std::printf("%s: %s\n", name.c_str(), text.c_str());
+    std::fflush(stdout);
+  };
+  lines.error = [&](const std::string& text) {
+    if (caption) caption(text);
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), text.c_str());
+  };
+
+  NetSetup setup;
+  setup.gameVersion = options.gameVersion;
+  std::string error;
+  std::unique_ptr<EnetTransport> transport;
+  if (options.host) {
+    setup.seat = Seat::Red;
+    setup.joinCode = options.joinCode.empty() ? MakeJoinCode() : options.joinCode;
+    setup.seed = inner.TimeOfDaySeed();
+    transport = EnetTransport::Listen(static_cast<std::uint16_t>(options.port), error);
+    if (!transport) {
+      lines.error(error);
+      return kExitNoMatch;
+    }
+    lines.line("hosting a match on UDP port " + std::to_string(options.port) +
+               "; the other player joins with one of these commands:");
+    for (const std::string& address : MachineAddresses()) {
+      std::printf("  %s --join %s:%d %s\n", name.c_str(), address.c_str(), options.port, setup.joinCode.c_str());
+    }
+    std::fflush(stdout);
+  } else {
+    setup.seat = Seat::Green;
+    setup.joinCode = options.joinCode;
+    const std::string target = options.address + ":" + std::to_string(options.port);
+    transport = EnetTransport::Connect(options.address, static_cast<std::uint16_t>(options.port), error);
+    if (!transport) {
+      lines.error(error);
+      return kExitNoMatch;
+    }
+    lines.line("joining the match at " + target);
+    if (const std::optional<std::string> refused = JoinHandshake(*transport, setup, target, kJoinTimeoutMillis)) {
+      lines.error(*refused);
+      return kExitNoMatch;
+    }
+    lines.status("playing with " + target);
+  }
+  NetSession session(inner, *transport, setup, lines);
+  const int code = run(session);
+  session.Finish(code);
+  if (after) after(session, code);
+  return code;
+}
+
+}  // namespace zb::net

@@ -1,0 +1,34 @@
+// A match over the network from the program's side: listening or connecting, the lines a person
+// reads (the commands that join, the status, why it ended), the game run on the network host
+// and the goodbye after it. Shared by the game binary and the headless peer of the tests.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "net/NetSession.h"
+#include "platform/Host.h"
+
+namespace zb::net {
+
+struct NetOptions {
+  bool host = true;          // host (Red) or join (Green)
+  int port = 0;              // the host's port, or the one joined
+  std::string address;       // joining: the host's address
+  std::string joinCode;      // joining: the code given; hosting: empty for a random one
+  std::string gameVersion;
+  std::string programName = "zelbarrovantine";
+};
+
+// A fresh join code: 6 characters of the join alphabet, from the system's random source.
+std::string MakeJoinCode();
+
+// Plays one match on `host`: `run` makes the machine, calls the session's Attach on its console,
+// plays the game, calls Detach while the machine is still alive, and returns the exit code.
+// `caption` shows a status in the window's title (may be empty). `after`, if set, sees the
+// session once the game has ended. Returns the exit code.
+int PlayNetworkMatch(const NetOptions& options, Host& host, const std::function<void(const std::string&)>& caption,
+                     const std::function<int(NetSession&)>& run,
+                     const std::function<void(NetSession&, int)>& after = {});
+
+}  // namespace zb::net

@@ -1,0 +1,489 @@
+// Network play on the console's hooks: the host's wait for its player, each frame's exchange,
+// the round ends, and every way a match over the network ends.
+#include "net/NetSession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "net/Messages.h"
+#include "net/RiderKeys.h"
+#include "platform/Surface.h"
+#include "replay/InputLog.h"
+#include "replay/Recorder.h"
+
+namespace zb::net {
+namespace {
+
+constexpr int kHandshakePings = 20;
+constexpr std::int64_t kPingEveryMillis = 20;
+constexpr std::int64_t kPongPatienceMillis = 3000;
+constexpr std::int64_t kHelloPatienceMillis = 3000;  // a connection that says nothing is let go
+constexpr std::int64_t kResendMillis = 15;
+constexpr int kClockEvery = 4;  // one message in so many carries the clocks
+constexpr int kEventsPerService = 64;
+constexpr std::int64_t kLingerMillis = 3000;
+
+std::uint64_t Fnv(std::uint64_t h, std::uint8_t byte) { return (h ^ byte) * 1099511628211ull; }
+
+std::string VersionText(const std::string& version, int protocol) {
+  return version + " (protocol " + std::to_string(protocol) + ")";
+}
+
+}  // namespace
+
+NetSession::NetSession(Host& host, Transport& transport, NetSetup setup, NetLines lines)
+    : host_(host), transport_(transport), setup_(std::move(setup)), lines_(std::move(lines)),
+      engine_(setup_.seat, setup_.delay) {
+  started_ = setup_.seat == Seat::Green;  // the joiner starts its game with its host found
+  lastHeardMillis_ = RealMillis();
+  stats_.delayChosen = stats_.delayLast = engine_.Delay();
+}
+
+std::int64_t NetSession::RealMillis() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void NetSession::Attach(Console& console, const Surface& screen) {
+  console_ = &console;
+  screen_ = &screen;
+  console.SetGate(this);
+  console.SetFeed(this);
+}
+
+void NetSession::Detach() {
+  if (console_ == nullptr) return;
+  // A run that ended inside a host call ended from outside the game: a closed window, a signal,
+  // or this session's own end.
+  if (console_->InsideStep()) left_ = true;
+  console_->SetGate(nullptr);
+  console_->SetFeed(nullptr);
+  console_ = nullptr;
+}
+
+bool NetSession::AdmitKey(KeyPress key) {
+  if (const std::optional<KeyPress> own = OwnRiderKey(setup_.seat, key)) engine_.AddLocalKey(*own);
+  return false;  // it enters at the frame it is sent for, on both machines
+}
+
+bool NetSession::AdmitBreak() {
+  engine_.AddLocalBreak();
+  return false;
+}
+
+void NetSession::KeepAlive() {
+  try {
+    host_.Poll();
+  } catch (const ProgramExit&) {
+    left_ = true;
+    throw;
+  }
+}
+
+void NetSession::FeedStep(std::uint64_t, StepKind kind, Console& console) {
+  if (kind == StepKind::Poll) {
+    Service(0);
+    return;
+  }
+  if (!started_) AwaitPlayer();
+  if (kind == StepKind::Pause && keepStats_) {
+    const double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (lastTickMillisExact_ >= 0) stats_.tickPeriodsMillis.push_back(static_cast<float>(now - lastTickMillisExact_));
+    lastTickMillisExact_ = now;
+  }
+  PlayFrame(kind == StepKind::Pause, console);
+}
+
+void NetSession::PlayFrame(bool tick, Console& console) {
+  if (frame_ == 0) {
+    stats_.atStart = transport_.Counts();
+    stats_.startMillis = RealMillis();
+  }
+  const bool roundStart = tick && !tickSinceWait_ && roundsEnded_ > 0;
+  const bool roundEnd = replay::IsRoundEnd(tick ? StepKind::Pause : StepKind::Wait, tickSinceWait_);
+  if (roundStart) {
+    // A round starts: both sides take the delay the host chose at the last round's end.
+    const std::uint32_t last = roundsEnded_ - 1;
+    if (setup_.seat == Seat::Green) AwaitPeerRoundEnd(last);
+    const std::optional<RoundEnd> hosts =
+        setup_.seat == Seat::Red ? std::optional<RoundEnd>(RoundEnd{last, 0, static_cast<std::uint8_t>(nextDelay_)})
+                                 : engine_.PeerRoundEnd(last);
+    if (hosts && hosts->nextDelay > 0) engine_.SetDelay(hosts->nextDelay);
+    stats_.delayLast = engine_.Delay();
+  }
+  if (roundEnd) {
+    // A round's end: the first wait after a tick, its panel on the surface.
+    const std::uint32_t sum = replay::ScreenChecksum(*screen_);
+    nextDelay_ = 0;
+    if (setup_.seat == Seat::Red) {
+      const std::optional<double> rtt = engine_.RecentRtt();
+      nextDelay_ = rtt ? ChooseDelay(*rtt) : engine_.Delay();
+    }
+    engine_.NoteRoundEnd(roundsEnded_, sum, nextDelay_);
+    roundChecksums_.push_back(sum);
+    ++roundsEnded_;
+  }
+  engine_.Schedule(frame_);
+  SendFrames(false);
+  if (tick) KeepInPhase();
+  const double waited = AwaitFrame();
+  if (tick) engine_.NoteTickPlayed(frame_, RealMillis(), waited);
+  if (keepStats_ && tick) stats_.tickWaitsMillis.push_back(static_cast<float>(waited));
+  for (const Seat seat : {Seat::Red, Seat::Green}) {
+    const FrameInput& input = engine_.InputOf(seat, frame_);
+    for (int k = 0; k < input.count; ++k) {
+      const KeyPress key = input.keys[static_cast<std::size_t>(k)];
+      if (console.FeedKey(key)) {
+        for (const std::uint8_t b : {static_cast<std::uint8_t>(frame_), static_cast<std::uint8_t>(frame_ >> 8),
+                                     static_cast<std::uint8_t>(frame_ >> 16), key.character, key.scanCode}) {
+          digest_ = Fnv(digest_, b);
+        }
+      }
+    }
+    if (input.breakPressed) {
+      console.FeedBreak();
+      digest_ = Fnv(Fnv(digest_, 0xFF), static_cast<std::uint8_t>(frame_));
+    }
+  }
+  engine_.Played(frame_);
+  ++frame_;
+  CheckAgreement();
+}
+
+void NetSession::KeepInPhase() {
+  const double extra = engine_.PhaseCorrectionMillis();
+  if (extra <= 0) return;
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(extra));
+  Service(0);
+}
+
+void NetSession::NoteWaiting(std::int64_t since, bool& announced) {
+  const std::int64_t now = RealMillis();
+  if (!announced && now - since >= kWaitingNoticeMillis) {
+    announced = true;
+    lines_.status("waiting for the other player");
+  }
+  if (now - lastHeardMillis_ >= kSilenceLimitMillis) {
+    EndWithError(kExitConnectionLost, "no word from the other player for 10 seconds: the match is over");
+  }
+  if (peerEnded_ && peerLeft_ && peerCode_ == kExitDisagreement) {
+    EndWithError(kExitDisagreement, "the other machine found that the two games differ: the match is stopped");
+  }
+  if (peerEnded_ && peerLeft_) EndWithError(kExitConnectionLost, "the other player left the match");
+  if (peerGone_) EndWithError(kExitConnectionLost, "the connection to the other player was lost");
+  if (now - lastSentMillis_ >= kResendMillis) SendFrames(false);
+  KeepAlive();
+}
+
+double NetSession::AwaitFrame() {
+  if (engine_.Ready(frame_)) return 0;
+  const auto start = std::chrono::steady_clock::now();
+  const std::int64_t since = RealMillis();
+  bool announced = false;
+  while (!engine_.Ready(frame_)) {
+    if (peerEnded_ && !peerLeft_ && frame_ >= peerFinalFrames_ && engine_.PeerReceived() >= peerFinalFrames_) {
+      EndWithError(kExitDisagreement, "the other game ended after frame " + std::to_string(peerFinalFrames_) +
+                                          " and this one did not: the two games differ");
+    }
+    NoteWaiting(since, announced);
+    Service(2);
+  }
+  if (announced) lines_.status("playing with " + setup_.peerAddress);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void NetSession::AwaitPeerRoundEnd(std::uint32_t round) {
+  const std::int64_t since = RealMillis();
+  bool announced = false;
+  while (!engine_.PeerRoundEnd(round)) {
+    NoteWaiting(since, announced);
+    Service(2);
+  }
+  if (announced) lines_.status("playing with " + setup_.peerAddress);
+}
+
+void NetSession::CheckAgreement() {
+  while (roundsChecked_ < roundsEnded_) {
+    const Lockstep::Agreement a = engine_.RoundAgreement(roundsChecked_);
+    if (a == Lockstep::Agreement::Pending) return;
+    if (a == Lockstep::Agreement::Differ) {
+      const std::optional<RoundEnd> theirs = engine_.PeerRoundEnd(roundsChecked_);
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "the two games differ at the end of round %u (surface checksums %08x here, %08x there): "
+                    "the match is stopped",
+                    roundsChecked_ + 1, roundChecksums_[roundsChecked_], theirs ? theirs->checksum : 0u);
+      EndWithError(kExitDisagreement, text);
+    }
+    ++roundsChecked_;
+  }
+}
+
+void NetSession::EndWithError(int code, const std::string& text) {
+  errored_ = true;
+  lines_.error(text);
+  throw ProgramExit{code};
+}
+
+void NetSession::SendMessage(PeerId peer, const Message& message, bool reliable) {
+  Encode(message, buffer_);
+  transport_.Send(peer, buffer_, reliable);
+}
+
+void NetSession::SendFrames(bool withClock) {
+  if (setup_.peer < 0) return;
+  const std::int64_t now = RealMillis();
+  Message m;
+  m.kind = MessageKind::Frames;
+  engine_.Build(m.frames, now, withClock || sends_ % kClockEvery == 0);
+  ++sends_;
+  SendMessage(setup_.peer, m, false);
+  transport_.Flush();
+  lastSentMillis_ = now;
+}
+
+void NetSession::RefuseStranger(PeerId peer, const std::string& address, RefusalReason reason,
+                             const std::string& why) {
+  Message m;
+  m.kind = MessageKind::Refusal;
+  m.refusal.reason = reason;
+  m.refusal.gameVersion = setup_.gameVersion;
+  SendMessage(peer, m, true);
+  transport_.Disconnect(peer);
+  transport_.Flush();
+  lines_.line("refused " + address + ": " + why);
+  strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(), [peer](const Stranger& s) { return s.peer == peer; }),
+                   strangers_.end());
+}
+
+void NetSession::HandleHello(const TransportEvent& event, const Hello& hello) {
+  if (started_ || candidate_ >= 0) {
+    RefuseStranger(event.peer, event.address, RefusalReason::Full, "a player has already joined");
+    return;
+  }
+  if (hello.protocol != kProtocolVersion || hello.gameVersion != setup_.gameVersion) {
+    RefuseStranger(event.peer, event.address, RefusalReason::Version,
+                   "it runs version " + VersionText(hello.gameVersion, hello.protocol) + ", this game " +
+                       VersionText(setup_.gameVersion, kProtocolVersion));
+    return;
+  }
+  // Every byte compared, so the time taken says nothing of how much of the code was right.
+  unsigned differ = hello.joinCode.size() ^ setup_.joinCode.size();
+  for (std::size_t i = 0; i < hello.joinCode.size() && i < setup_.joinCode.size(); ++i) {
+    differ |= static_cast<unsigned>(hello.joinCode[i] ^ setup_.joinCode[i]);
+  }
+  if (differ != 0) {
+    RefuseStranger(event.peer, event.address, RefusalReason::WrongCode, "wrong join code");
+    return;
+  }
+  candidate_ = event.peer;
+  candidateAddress_ = event.address;
+  candidateSince_ = RealMillis();
+  pingsSent_ = 0;
+  pongs_.clear();
+  strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(),
+                                  [&](const Stranger& s) { return s.peer == event.peer; }),
+                   strangers_.end());
+}
+
+void NetSession::HandleMessage(const TransportEvent& event) {
+  const std::optional<Message> m = Decode(event.data);
+  if (!m) return;
+  if (event.peer != setup_.peer) {
+    if (setup_.seat == Seat::Red && event.peer == candidate_ && m->kind == MessageKind::Pong) {
+      pongs_.push_back(static_cast<double>(static_cast<std::uint32_t>(RealMillis()) - m->ping.stamp));
+    } else if (setup_.seat == Seat::Red && m->kind == MessageKind::Hello) {
+      HandleHello(event, m->hello);
+    }
+    return;
+  }
+  lastHeardMillis_ = RealMillis();
+  if (m->kind == MessageKind::Frames) {
+    engine_.Receive(m->frames, lastHeardMillis_);
+  } else if (m->kind == MessageKind::Bye) {
+    peerEnded_ = true;
+    peerLeft_ = m->bye.left;
+    peerCode_ = m->bye.code;
+    peerFinalFrames_ = m->bye.frames;
+  } else if (m->kind == MessageKind::Hello) {
+    // The player said hello again (its first Welcome was slow): nothing to do.
+  }
+}
+
+bool NetSession::ServiceOne(int waitMillis) {
+  if (!transport_.Next(event_, waitMillis)) return false;
+  switch (event_.kind) {
+    case TransportEvent::Kind::Connected:
+      if (setup_.seat != Seat::Red || event_.peer == setup_.peer) break;
+      if (started_ || candidate_ >= 0) {
+        RefuseStranger(event_.peer, event_.address, RefusalReason::Full, "a player has already joined");
+      } else if (strangers_.size() < static_cast<std::size_t>(kMaxStrangers)) {
+        strangers_.push_back(Stranger{event_.peer, RealMillis()});
+      } else {
+        transport_.Drop(event_.peer);
+      }
+      break;
+    case TransportEvent::Kind::Disconnected:
+      if (event_.peer == setup_.peer) peerGone_ = true;
+      if (event_.peer == candidate_) candidate_ = -1;
+      strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(),
+                                      [&](const Stranger& s) { return s.peer == event_.peer; }),
+                       strangers_.end());
+      break;
+    case TransportEvent::Kind::Received:
+      HandleMessage(event_);
+      break;
+  }
+  return true;
+}
+
+void NetSession::Service(int waitMillis) {
+  // Bounded work whatever arrives: a flood waits for the next call instead of holding a tick.
+  if (!ServiceOne(waitMillis)) return;
+  for (int n = 1; n < kEventsPerService && ServiceOne(0); ++n) {
+  }
+}
+
+void NetSession::AwaitPlayer() {
+  lines_.status("waiting for a player to join");
+  std::int64_t lastPing = 0;
+  while (!started_) {
+    KeepAlive();
+    // Keys pressed before the match belong to no frame.
+    engine_.ClearPending();
+    Service(5);
+    const std::int64_t now = RealMillis();
+    strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(),
+                                    [&](const Stranger& s) {
+                                      if (now - s.since < kHelloPatienceMillis) return false;
+                                      transport_.Drop(s.peer);
+                                      return true;
+                                    }),
+                     strangers_.end());
+    if (candidate_ < 0) continue;
+    if (pongs_.empty() && now - candidateSince_ > kPongPatienceMillis) {
+      transport_.Drop(candidate_);
+      candidate_ = -1;
+      continue;
+    }
+    if (pingsSent_ < kHandshakePings && now - lastPing >= kPingEveryMillis) {
+      Message ping;
+      ping.kind = MessageKind::Ping;
+      ping.ping.stamp = static_cast<std::uint32_t>(now);
+      SendMessage(candidate_, ping, false);
+      transport_.Flush();
+      ++pingsSent_;
+      lastPing = now;
+    }
+    const bool enough = static_cast<int>(pongs_.size()) >= kHandshakePings ||
+                        (!pongs_.empty() && pingsSent_ >= kHandshakePings && now - lastPing > 500);
+    if (!enough) continue;
+    for (const double rtt : pongs_) engine_.AddRttSample(rtt);
+    engine_.SetDelay(ChooseDelay(*engine_.RecentRtt()));
+    stats_.delayChosen = stats_.delayLast = engine_.Delay();
+    setup_.peer = candidate_;
+    setup_.peerAddress = candidateAddress_;
+    candidate_ = -1;
+    Message welcome;
+    welcome.kind = MessageKind::Welcome;
+    welcome.welcome.seed = setup_.seed;
+    welcome.welcome.delay = static_cast<std::uint8_t>(engine_.Delay());
+    SendMessage(setup_.peer, welcome, true);
+    transport_.Flush();
+    started_ = true;
+    lastHeardMillis_ = RealMillis();
+    lines_.status("playing with " + setup_.peerAddress);
+  }
+}
+
+void NetSession::Finish(int code) {
+  stats_.atEnd = transport_.Counts();
+  stats_.endMillis = RealMillis();
+  if (setup_.peer < 0) return;
+  Message bye;
+  bye.kind = MessageKind::Bye;
+  bye.bye.frames = frame_;
+  bye.bye.code = static_cast<std::uint8_t>(code);
+  bye.bye.left = left_ || errored_;
+  SendMessage(setup_.peer, bye, true);
+  SendFrames(true);
+  // The other side may still miss some of the last frames: answer it until it holds them all.
+  const std::int64_t until = RealMillis() + kLingerMillis;
+  std::int64_t settled = -1;
+  while (!peerGone_ && RealMillis() < until) {
+    const std::int64_t now = RealMillis();
+    if (engine_.PeerAcked() >= frame_ && settled < 0) settled = now;
+    if (settled >= 0 && (peerEnded_ || now - settled > 300)) break;
+    if (now - lastSentMillis_ >= kResendMillis) SendFrames(false);
+    Service(2);
+  }
+  transport_.Disconnect(setup_.peer);
+  transport_.Flush();
+  for (int i = 0; i < 10 && ServiceOne(10); ++i) {
+  }
+}
+
+std::optional<std::string> JoinHandshake(Transport& transport, NetSetup& setup, const std::string& hostText,
+                                         std::int64_t timeoutMillis) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
+  std::vector<std::uint8_t> buffer;
+  TransportEvent event;
+  bool connected = false;
+  while (std::chrono::steady_clock::now() < until) {
+    if (!transport.Next(event, 20)) continue;
+    if (event.kind == TransportEvent::Kind::Connected) {
+      connected = true;
+      setup.peer = event.peer;
+      setup.peerAddress = hostText;
+      Message hello;
+      hello.kind = MessageKind::Hello;
+      hello.hello.gameVersion = setup.gameVersion;
+      hello.hello.joinCode = setup.joinCode;
+      Encode(hello, buffer);
+      transport.Send(event.peer, buffer, true);
+      transport.Flush();
+      continue;
+    }
+    if (event.kind == TransportEvent::Kind::Disconnected) {
+      return connected ? "the host at " + hostText + " closed the connection"
+                       : "could not reach a game at " + hostText;
+    }
+    const std::optional<Message> m = Decode(event.data);
+    if (!m || event.peer != setup.peer) continue;
+    switch (m->kind) {
+      case MessageKind::Ping: {
+        Message pong = *m;
+        pong.kind = MessageKind::Pong;
+        Encode(pong, buffer);
+        transport.Send(event.peer, buffer, false);
+        transport.Flush();
+        break;
+      }
+      case MessageKind::Welcome:
+        setup.seed = m->welcome.seed;
+        setup.delay = m->welcome.delay;
+        return std::nullopt;
+      case MessageKind::Refusal:
+        switch (m->refusal.reason) {
+          case RefusalReason::WrongCode:
+            return "the host at " + hostText + " refused the join code " + setup.joinCode;
+          case RefusalReason::Full:
+            return "the host at " + hostText + " already has a player";
+          case RefusalReason::Version:
+            return "the host at " + hostText + " runs version " +
+                   VersionText(m->refusal.gameVersion, m->refusal.protocol) + ", this game is version " +
+                   VersionText(setup.gameVersion, kProtocolVersion) + ": both need the same version";
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return connected ? "no answer from the host at " + hostText
+                   : "could not reach a game at " + hostText + " (no answer within " +
+                         std::to_string(timeoutMillis / 1000) + " seconds)";
+}
+
+}  // namespace zb::net

@@ -1,0 +1,128 @@
+// Playback of an input log: keys at their steps, the checks at round ends, the end.
+#include "replay/Player.h"
+
+#include <algorithm>
+
+#include "platform/Console.h"
+#include "platform/ProgramExit.h"
+#include "platform/Surface.h"
+#include "replay/Recorder.h"
+
+namespace zb::replay {
+namespace {
+constexpr int kQuitExit = 0;    // Alt+Q ends the playback as it ends a match
+constexpr int kBreakExit = 255;  // Ctrl-Break, as in the game
+// The longest look a replay's wait is given: the host wakes at least this often.
+constexpr std::int64_t kLongestLookMicros = 5'000'000;
+}  // namespace
+
+Player::Player(const InputLog& log, const Surface& screen) : log_(log), screen_(screen) {}
+
+void Player::Attach(Console& console) {
+  console.SetFeed(this);
+  console.SetGate(this);
+}
+
+void Player::Differs(const std::string& what) {
+  end_ = PlaybackEnd::Mismatch;
+  difference_ = Difference{static_cast<int>(nextCheck_) + 1, ticks_, what};
+  throw ProgramExit{kMismatchExit};
+}
+
+void Player::FeedStep(std::uint64_t step, StepKind kind, Console& console) {
+  if (stopCode_ >= 0) {
+    end_ = PlaybackEnd::Stopped;
+    throw ProgramExit{stopCode_};
+  }
+  if (step >= log_.endStep) {
+    if (log_.finished) {
+      // The run was ended from outside inside this step: end it here, and check the screen.
+      end_ = PlaybackEnd::Finished;
+      if (!log_.checks.empty() && ScreenChecksum(screen_) != log_.checks.back().checksum) {
+        Differs("the screen at the end");
+      }
+      throw ProgramExit{log_.exitCode};
+    }
+    end_ = PlaybackEnd::CutShort;
+    throw ProgramExit{0};
+  }
+  if (kind == StepKind::Pause) ++ticks_;
+  // The look of a recorded wait lasts as the wait's looks did on average.
+  lookMicros_ = -1;
+  while (nextWait_ < log_.waits.size() && log_.waits[nextWait_].step < step) ++nextWait_;
+  if (kind == StepKind::Wait && nextWait_ < log_.waits.size()) {
+    const WaitLength& wait = log_.waits[nextWait_];
+    if (wait.firstLook <= step && step < wait.step && wait.looks > 0) {
+      lookMicros_ = std::min(kLongestLookMicros, std::int64_t{wait.millis} * 1000 / wait.looks);
+    }
+  }
+  const bool roundEnd = IsRoundEnd(kind, tickSinceWait_);
+  const bool checkDue = nextCheck_ < log_.checks.size() && log_.checks[nextCheck_].step == step &&
+                        !(log_.finished && nextCheck_ + 1 == log_.checks.size());
+  if (roundEnd != checkDue) Differs(roundEnd ? "a round ended early" : "the round did not end");
+  if (roundEnd) {
+    if (ScreenChecksum(screen_) != log_.checks[nextCheck_].checksum) Differs("the screen at the round's end");
+    ++nextCheck_;
+    ++roundsChecked_;
+  }
+  while (nextKey_ < log_.keys.size() && log_.keys[nextKey_].step == step) {
+    const LoggedKey& logged = log_.keys[nextKey_++];
+    if (logged.isBreak) {
+      console.FeedBreak();
+    } else if (!console.FeedKey(logged.key)) {
+      Differs("a key found the queue full");
+    }
+  }
+}
+
+bool Player::FeedSeed(std::uint64_t& seed) {
+  if (!log_.seeded) return false;
+  seed = log_.seed;
+  return true;
+}
+
+bool Player::FeedRandom(int /*n*/, int& value) {
+  if ((log_.flags & kRandomDraws) == 0 || nextDraw_ >= log_.draws.size()) return false;
+  value = static_cast<int>(log_.draws[nextDraw_++]);
+  return true;
+}
+
+std::int64_t Player::LookMicros(std::int64_t usual) { return lookMicros_ >= 0 ? lookMicros_ : usual; }
+
+bool Player::AdmitKey(KeyPress key) {
+  if (key == ExtendedKey(kScanAltQ) && stopCode_ < 0) stopCode_ = kQuitExit;
+  return false;
+}
+
+bool Player::AdmitBreak() {
+  if (stopCode_ < 0) stopCode_ = kBreakExit;
+  return false;
+}
+
+int Player::Finish(const Console& console, int runExitCode) {
+  if (end_ == PlaybackEnd::Mismatch) return kMismatchExit;
+  if (end_ != PlaybackEnd::Running) return runExitCode;
+  if (console.InsideStep()) {
+    end_ = PlaybackEnd::Stopped;  // the host ended it: the window closed, a signal
+    return runExitCode;
+  }
+  // The game ended by itself: so must its log have, with the same code and screen.
+  end_ = PlaybackEnd::Finished;
+  difference_.round = static_cast<int>(nextCheck_) + 1;
+  difference_.tick = ticks_;
+  if (!log_.finished) {
+    difference_.what = "the game ended before the replay did";
+  } else if (runExitCode != log_.exitCode) {
+    difference_.what = "the game ended with another exit code";
+  } else if (nextKey_ != log_.keys.size()) {
+    difference_.what = "the game ended before its last keys";
+  } else if (nextCheck_ + 1 != log_.checks.size() || ScreenChecksum(screen_) != log_.checks.back().checksum) {
+    difference_.what = "the screen at the end";
+  } else {
+    return runExitCode;
+  }
+  end_ = PlaybackEnd::Mismatch;
+  return kMismatchExit;
+}
+
+}  // namespace zb::replay

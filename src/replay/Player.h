@@ -1,0 +1,79 @@
+// The player: plays an input log back through the console. As the console's feed it pushes each
+// logged key at the step it entered at, gives the logged seed, and checks the screen at every
+// round's end against the log; as its gate it keeps the host's own keys out, except that Alt+Q
+// and Ctrl-Break end the playback. The computer never plays again: its keys are in the log.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/InputHooks.h"
+#include "replay/InputLog.h"
+
+namespace zb::replay {
+
+enum class PlaybackEnd {
+  Running,
+  Finished,  // the run ended where and as the log says
+  CutShort,  // the log stops at a round's end (its run was cut off): played to there
+  Mismatch,  // the run went otherwise than the log says (see Difference)
+  Stopped,   // Alt+Q or Ctrl-Break from the real keyboard, or the window closed
+};
+
+// Where playback first went otherwise than the log.
+struct Difference {
+  int round = 0;            // the round whose end differed, from 1; rounds + 1 at the program's end
+  std::uint32_t tick = 0;   // ticks played when it was found
+  std::string what;         // what differed, in a few words
+};
+
+class Player final : public KeyFeed, public KeyGate {
+ public:
+  // Exit code of a playback that differs from its log.
+  static constexpr int kMismatchExit = 3;
+
+  // Plays `log` (which must outlive the player), checking the screen `screen`.
+  Player(const InputLog& log, const Surface& screen);
+
+  // Becomes `console`'s feed and gate.
+  void Attach(Console& console);
+
+  // After RunGame returned `runExitCode` on `console`: checks the program's end against the log
+  // and gives the exit code the program ends with: the run's own, or kMismatchExit.
+  int Finish(const Console& console, int runExitCode);
+
+  PlaybackEnd End() const { return end_; }
+  const Difference& FirstDifference() const { return difference_; }
+  // Round ends checked so far, and ticks played.
+  int RoundsChecked() const { return roundsChecked_; }
+  std::uint32_t Ticks() const { return ticks_; }
+
+  // KeyFeed
+  void FeedStep(std::uint64_t step, StepKind kind, Console& console) override;
+  bool FeedSeed(std::uint64_t& seed) override;
+  bool FeedRandom(int n, int& value) override;
+  std::int64_t LookMicros(std::int64_t usual) override;
+  // KeyGate: the host's keys never steer; Alt+Q and Ctrl-Break end the playback at the next step.
+  bool AdmitKey(KeyPress key) override;
+  bool AdmitBreak() override;
+
+ private:
+  [[noreturn]] void Differs(const std::string& what);
+
+  const InputLog& log_;
+  const Surface& screen_;
+  std::size_t nextKey_ = 0;
+  std::size_t nextCheck_ = 0;
+  std::size_t nextDraw_ = 0;
+  std::size_t nextWait_ = 0;
+  std::int64_t lookMicros_ = -1;  // this step's look, from the log; -1: the usual
+  std::uint32_t ticks_ = 0;
+  bool tickSinceWait_ = false;
+  int roundsChecked_ = 0;
+  int stopCode_ = -1;  // >= 0: the real keyboard asked to end with this code
+  PlaybackEnd end_ = PlaybackEnd::Running;
+  Difference difference_;
+};
+
+}  // namespace zb::replay

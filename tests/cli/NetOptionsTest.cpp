@@ -1,0 +1,51 @@
+// The network options: --host with or without its port, --join with an address, a port and a
+// code, and the one line for each mistake.
+#include <gtest/gtest.h>
+
+#include "cli/CommandLine.h"
+
+namespace zb {
+namespace {
+
+TEST(NetOptions, ParsedWithTheirErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    NetRole net;
+    int port;
+    std::string address, code, error;  // error: a part of the line, or empty
+  };
+  const Case cases[] = {
+      {{"--host"}, NetRole::Host, kDefaultNetPort, "", "", ""},
+      {{"--host", "5000"}, NetRole::Host, 5000, "", "", ""},
+      {{"--host", "--computer", "red"}, NetRole::Host, kDefaultNetPort, "", "", ""},
+      {{"--host", "70000"}, NetRole::Host, -1, "", "", "not a port number"},
+      {{"--host", "12ab"}, NetRole::Host, -1, "", "", "not a port number"},
+      {{"--join", "10.1.2.3", "k7qmzp"}, NetRole::Join, kDefaultNetPort, "10.1.2.3", "K7QMZP", ""},
+      {{"--join", "game.example:6000", "K7QMZP"}, NetRole::Join, 6000, "game.example", "K7QMZP", ""},
+      {{"--join", "10.1.2.3:0", "K7QMZP"}, NetRole::Join, -1, "", "", "not a port number"},
+      {{"--join", "10.1.2.3"}, NetRole::Join, 0, "", "", "needs the host's address and the join code"},
+      {{"--join", "10.1.2.3", "K7QMZ"}, NetRole::Join, 0, "", "", "not a join code"},
+      {{"--join", "10.1.2.3", "K7QMZ0"}, NetRole::Join, 0, "", "", "not a join code"},  // 0 is not in it
+      {{"--join", "a;b", "K7QMZP"}, NetRole::Join, 0, "", "", "not an address"},
+      {{"--join", "h", "K7QMZP", "--computer", "red"}, NetRole::Join, 0, "", "", "only this machine's rider"},
+      {{"--host", "--computer", "both"}, NetRole::Host, 0, "", "", "only this machine's rider"},
+      {{"--host", "--replay", "f"}, NetRole::Host, 0, "", "", "cannot go with --host"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args);
+    std::string all;
+    for (const std::string& a : c.args) all += a + " ";
+    if (!c.error.empty()) {
+      EXPECT_NE(line.error.find(c.error), std::string::npos) << all << "-> " << line.error;
+      continue;
+    }
+    EXPECT_EQ(line.error, "") << all;
+    EXPECT_EQ(line.net, c.net) << all;
+    EXPECT_EQ(line.port, c.port) << all;
+    EXPECT_EQ(line.joinAddress, c.address) << all;
+    EXPECT_EQ(line.joinCode, c.code) << all;
+  }
+}
+
+}  // namespace
+}  // namespace zb

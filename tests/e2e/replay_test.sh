@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Replays in the real window: files recorded on the headless host play back here with every
+# round's check passing, at every speed, whatever keys are pressed; Alt+Q and Ctrl-Break end a
+# playback; a match recorded here plays back on the headless host, also when it was ended by
+# SIGTERM or killed; a bad file or an unwritable path gives one line and exit 2; a replay that
+# the game does not follow gives its line and exit 3.
+source "$(dirname "$0")/lib.sh"
+game=${1:?usage: replay_test.sh path/to/zelbarrovantine}
+replays="$(dirname "$game")/zb_replays"
+[ -x "$replays" ] || fail "no $replays beside the game"
+start_xvfb
+dir="$E2E_TMP/replays"
+"$replays" record "$dir" >/dev/null || fail "the headless host could not record its replays"
+
+# The caption says that a replay plays; waits at most 10 s for that window.
+wait_replay_window() {
+  local deadline=$((SECONDS + 10))
+  GAME_WINDOW=""
+  until [ -n "$GAME_WINDOW" ]; do
+    GAME_WINDOW=$(xdotool search --onlyvisible --name '^Zelbarrovantine .* replay of ' 2>/dev/null | head -n 1 || true)
+    [ -n "$GAME_WINDOW" ] && break
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the replay ended before its window appeared ($(head -c 300 "$GAME_ERR"))"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window captioned as a replay within 10 s"
+    sleep 0.02
+  done
+  xdotool windowfocus --sync "$GAME_WINDOW" 2>/dev/null || true
+}
+
+# Headless recordings, the scripted scenes and the computer's matches, at several speeds.
+for spec in play:1 play:max crash:2 win:4 win:max demo-1:max demo-2:max; do
+  name=${spec%%:*}
+  speed=${spec#*:}
+  args=(--replay "$dir/$name.zbr")
+  [ "$speed" = 1 ] || args+=(--speed "$speed")
+  start_game "$game" "${args[@]}"
+  wait_exit 120
+  [ "$GAME_CODE" -eq 0 ] || fail "$name at speed $speed: exit code $GAME_CODE ($(head -c 300 "$GAME_ERR"))"
+  expect_no_output
+done
+
+# The committed recordings of the desktop and of the browser, at max, the people's also at the
+# original pace.
+files="$(cd "$(dirname "$0")/../replay/files" && pwd)"
+for file in "$files"/*.zbr; do
+  speeds=(max)
+  case $file in *-people.zbr) speeds+=(1) ;; esac
+  for speed in "${speeds[@]}"; do
+    start_game "$game" --replay "$file" --speed "$speed"
+    wait_exit 60
+    [ "$GAME_CODE" -eq 0 ] || fail "$(basename "$file") at speed $speed: exit code $GAME_CODE ($(head -c 300 "$GAME_ERR"))"
+    expect_no_output
+  done
+done
+
+# Keys pressed during a playback do not steer it: its checks still pass.
+start_game "$game" --replay "$dir/play.zbr"
+wait_replay_window
+for _ in 1 2 3 4 5; do
+  press Left a Up w Right d
+  sleep 0.2
+done
+wait_exit 30
+expect_code 0
+expect_no_output
+
+# Alt+Q ends a playback with 0, Ctrl-Break with 255, closing the window with 0; each at once,
+# long before its end.
+for stop in alt+q:0 ctrl+Pause:255 close:0; do
+  start_game "$game" --replay "$dir/demo-2.zbr"
+  wait_replay_window
+  sleep 0.5
+  if [ "${stop%%:*}" = close ]; then close_window; else press "${stop%%:*}"; fi
+  wait_exit 5
+  expect_code "${stop#*:}"
+  expect_no_output
+done
+
+# A round's check altered: the line names the file, the round and the tick; exit 3.
+"$replays" alter "$dir/demo-1.zbr" "$dir/altered.zbr" 2
+start_game "$game" --replay "$dir/altered.zbr" --speed max
+wait_exit 60
+expect_code 3
+grep -qE "^zelbarrovantine: .*/altered.zbr: the replay differs from the game at round 2, tick [0-9]+: " "$GAME_ERR" ||
+  fail "the mismatch line: $(cat "$GAME_ERR")"
+[ "$(wc -l <"$GAME_ERR")" -eq 1 ] || fail "more than one line: $(cat "$GAME_ERR")"
+
+# Recorded here, with the computer on both riders: ended by Alt+Q, by SIGTERM, and killed after
+# a finished round. Each file plays back on the headless host and here with its checks passing.
+record_here() {
+  local file=$1 how=$2
+  start_game "$game" --record "$file" --computer both
+  wait_window
+  case $how in
+    alt+q) sleep 3; press_until_gone alt+q ;;
+    term) sleep 3; kill -TERM "$GAME_PID" ;;
+    kill | xlost)
+      # The first round's end is saved at once: wait for it, then kill the program outright, or
+      # take its X server away (and start a fresh one for what follows).
+      local deadline=$((SECONDS + 60))
+      until "$replays" play "$file" --speed max 2>&1 | grep -q '^round 1 '; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "no round saved within 60 s"
+        sleep 0.5
+      done
+      if [ "$how" = kill ]; then
+        kill -KILL "$GAME_PID"
+      else
+        stop_xvfb
+      fi
+      ;;
+  esac
+  wait_exit 10
+  [ "$how" = xlost ] && start_xvfb
+  case $how in kill | xlost) ;; *) expect_code 0; expect_no_output ;; esac
+  "$replays" play "$file" --speed max >"$E2E_TMP/headless.txt" 2>&1 ||
+    fail "$how: the recording does not play back on the headless host: $(cat "$E2E_TMP/headless.txt")"
+  start_game "$game" --replay "$file" --speed max
+  wait_exit 60
+  expect_code 0
+}
+record_here "$dir/quit.zbr" alt+q
+expect_no_output
+record_here "$dir/term.zbr" term
+expect_no_output
+record_here "$dir/killed.zbr" kill
+grep -qE "the replay ends after round [1-9][0-9]*, where its recording was cut off" "$GAME_ERR" ||
+  fail "the cut-off line: $(cat "$GAME_ERR")"
+record_here "$dir/xlost.zbr" xlost
+grep -qE "the replay ends after round [1-9][0-9]*, where its recording was cut off" "$GAME_ERR" ||
+  fail "the cut-off line after the lost X server: $(cat "$GAME_ERR")"
+
+# Bad files and an unwritable path: one line naming the file and what is wrong, exit 2, no window.
+head -c 40 "$dir/demo-1.zbr" >"$dir/truncated.zbr"
+: >"$dir/empty.zbr"
+head -c 3000 /dev/urandom >"$dir/random.zbr"
+printf 'PK\003\004 not a replay' >"$dir/zip.zbr"
+{ printf 'ZBRP\011'; head -c 100 /dev/zero; } >"$dir/newer.zbr"
+truncate -s 100M "$dir/huge.zbr"
+for bad in truncated:"cut short" empty:"empty" random:"not a replay" zip:"not a replay" \
+  newer:"newer version" huge:"too large" missing:"cannot be read"; do
+  name=${bad%%:*}
+  start_game "$game" --replay "$dir/$name.zbr"
+  wait_exit 10
+  expect_code 2
+  grep -q "^zelbarrovantine: $dir/$name.zbr: .*${bad#*:}" "$GAME_ERR" || fail "$name: $(cat "$GAME_ERR")"
+  [ "$(wc -l <"$GAME_ERR")" -eq 1 ] || fail "$name: more than one line: $(cat "$GAME_ERR")"
+done
+start_game "$game" --record "$dir/no/such/dir/x.zbr"
+wait_exit 10
+expect_code 2
+grep -q "^zelbarrovantine: the replay $dir/no/such/dir/x.zbr cannot be written: No such file or directory$" "$GAME_ERR" ||
+  fail "unwritable: $(cat "$GAME_ERR")"
+echo "PASS"

@@ -1,0 +1,252 @@
+// The lockstep between two sides over an in-memory link with delay, jitter and loss: both play
+// every frame with the same keys, every key pressed enters exactly once and in order, a side
+// waits rather than guesses, and what it keeps stays bounded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "net/Lockstep.h"
+#include "net/MemoryLink.h"
+#include "net/Messages.h"
+
+namespace zb::net {
+namespace {
+
+constexpr std::int64_t kFrameMillis = 15;
+
+// One side of the simulation: presses a key now and then, plays a frame every 15 ms once its
+// inputs are there, and sends after each frame and every 15 ms while it waits.
+struct Side {
+  Side(Seat seat, Transport& transport, int delay, std::uint64_t seed)
+      : engine(seat, delay), link(transport), random(seed) {}
+  Lockstep engine;
+  Transport& link;
+  std::uint64_t random;
+  std::uint32_t frame = 0;
+  std::int64_t nextAt = 0, lastSent = -1000;
+  bool scheduled = false;
+  int waitedFrames = 0;
+  std::vector<KeyPress> pressed;                  // what this side's person pressed
+  std::vector<std::vector<KeyPress>> played[2];  // per frame, Red's and Green's keys played
+  std::size_t largestMessage = 0;
+  std::uint32_t mostUnacked = 0;
+
+  void Send(std::int64_t now) {
+    Message m;
+    m.kind = MessageKind::Frames;
+    engine.Build(m.frames, now, true);
+    std::vector<std::uint8_t> bytes;
+    Encode(m, bytes);
+    largestMessage = std::max(largestMessage, bytes.size());
+    link.Send(0, bytes, false);
+    lastSent = now;
+  }
+  void Step(std::int64_t now) {
+    TransportEvent event;
+    while (link.Next(event, 0)) {
+      if (event.kind != TransportEvent::Kind::Received) continue;
+      const std::optional<Message> m = Decode(event.data);
+      ASSERT_TRUE(m);
+      EXPECT_TRUE(engine.Receive(m->frames, now));
+    }
+    if (now < nextAt) return;
+    if (!scheduled) {
+      random = random * 6364136223846793005ull + 1442695040888963407ull;
+      if ((random >> 60) == 0) {  // about one frame in 16
+        const KeyPress key = CharKey(static_cast<char>('a' + (random >> 40) % 26));
+        if (engine.AddLocalKey(key)) pressed.push_back(key);
+      }
+      engine.Schedule(frame);
+      scheduled = true;
+      Send(now);
+    }
+    mostUnacked = std::max(mostUnacked, engine.UnackedLocalFrames());
+    if (!engine.Ready(frame)) {
+      if (now == nextAt) ++waitedFrames;
+      if (now - lastSent >= kFrameMillis) Send(now);
+      return;
+    }
+    for (const Seat seat : {Seat::Red, Seat::Green}) {
+      const FrameInput& input = engine.InputOf(seat, frame);
+      played[static_cast<int>(seat)].emplace_back(input.keys.begin(), input.keys.begin() + input.count);
+    }
+    engine.Played(frame);
+    ++frame;
+    scheduled = false;
+    nextAt = now + kFrameMillis;
+  }
+};
+
+struct Condition {
+  const char* name;
+  MemoryLink::Conditions link;
+};
+
+void Play(const Condition& c, std::int64_t millis, Side& red, Side& green, MemoryLink& link,
+          std::int64_t downFrom = -1, std::int64_t downUntil = -1) {
+  for (std::int64_t t = 0; t < millis; ++t) {
+    link.SetDown(t >= downFrom && t < downUntil);
+    red.Step(link.Now());
+    green.Step(link.Now());
+    link.Advance(1);
+  }
+  (void)c;
+}
+
+// Both sides played the same frames with the same keys, and each side's keys are exactly what
+// its person pressed, in order.
+void ExpectAgreement(const Side& red, const Side& green, const char* name) {
+  const std::size_t frames = std::min(red.played[0].size(), green.played[0].size());
+  ASSERT_GT(frames, 100u) << name;
+  for (int seat = 0; seat < 2; ++seat) {
+    for (std::size_t f = 0; f < frames; ++f) {
+      ASSERT_EQ(red.played[seat][f], green.played[seat][f]) << name << " frame " << f;
+    }
+  }
+  for (int seat = 0; seat < 2; ++seat) {
+    const Side& presser = seat == 0 ? red : green;
+    std::vector<KeyPress> entered;
+    for (const auto& keys : red.played[seat]) entered.insert(entered.end(), keys.begin(), keys.end());
+    ASSERT_LE(entered.size(), presser.pressed.size()) << name;
+    EXPECT_TRUE(std::equal(entered.begin(), entered.end(), presser.pressed.begin())) << name;
+    // All but those pressed in the last delay's frames have entered.
+    EXPECT_GE(entered.size() + 3, presser.pressed.size()) << name;
+  }
+}
+
+TEST(Lockstep, BothSidesPlayTheSameKeysUnderEveryCondition) {
+  const Condition conditions[] = {
+      {"no delay", {0, 0, 0}},
+      {"20 +- 5 ms", {20, 5, 0}},
+      {"60 +- 15 ms", {60, 15, 0}},
+      {"150 +- 30 ms", {150, 30, 0}},
+      {"2% loss", {5, 0, 2}},
+      {"10% loss", {5, 0, 10}},
+      {"60 ms and 10% loss", {60, 15, 10}},
+  };
+  for (const Condition& c : conditions) {
+    MemoryLink link(c.link, 7);
+    const int delay = ChooseDelay(2.0 * static_cast<double>(c.link.delayMillis + c.link.jitterMillis));
+    Side red(Seat::Red, link.Side(0), delay, 1), green(Seat::Green, link.Side(1), delay, 2);
+    Play(c, 20000, red, green, link);
+    ExpectAgreement(red, green, c.name);
+    EXPECT_LE(red.largestMessage, kMaxMessageBytes);
+    // Without loss, the delay covers the trip: hardly a frame waits.
+    if (c.link.lossPercent == 0) {
+      EXPECT_LE(red.waitedFrames + green.waitedFrames, static_cast<int>(red.played[0].size() / 100)) << c.name;
+    }
+    // With a loss, a later message carries what was lost: few frames wait.
+    EXPECT_LT(red.waitedFrames + green.waitedFrames, static_cast<int>(red.played[0].size() / 10)) << c.name;
+  }
+}
+
+TEST(Lockstep, ALinkDownStopsBothSidesUntilItComesBackThenBothGoOnAlike) {
+  MemoryLink link({20, 5, 0}, 3);
+  Side red(Seat::Red, link.Side(0), 3, 1), green(Seat::Green, link.Side(1), 3, 2);
+  Play({"down", {}}, 12000, red, green, link, 3000, 6000);
+  ExpectAgreement(red, green, "down");
+  // Three seconds without a frame: about 200 frames fewer than 12 s would hold.
+  EXPECT_LT(red.frame, 12000 / kFrameMillis - 150);
+  EXPECT_GT(red.frame, 8000 / kFrameMillis - 50);
+  // The unacknowledged frames stayed within the delay and the trip, far inside the window.
+  EXPECT_LE(red.mostUnacked, 16u);
+}
+
+TEST(Lockstep, ADelayChangedAtTheSameFrameOnBothSidesKeepsEveryKey) {
+  for (const int to : {1, 8}) {
+    MemoryLink link({10, 2, 2}, 9);
+    Side red(Seat::Red, link.Side(0), 4, 1), green(Seat::Green, link.Side(1), 4, 2);
+    bool changedRed = false, changedGreen = false;
+    for (std::int64_t t = 0; t < 15000; ++t) {
+      // Both change just before scheduling frame 300, as they would at a round's start.
+      for (auto* s : {&red, &green}) {
+        bool& changed = s == &red ? changedRed : changedGreen;
+        if (!changed && s->frame == 300 && !s->scheduled) {
+          s->engine.SetDelay(to);
+          changed = true;
+        }
+        s->Step(link.Now());
+      }
+      link.Advance(1);
+    }
+    ExpectAgreement(red, green, to == 1 ? "shrunk" : "grown");
+  }
+}
+
+TEST(Lockstep, MessagesThatContradictWhatIsKnownAreIgnoredWhole) {
+  Lockstep engine(Seat::Red, 2);
+  engine.Schedule(0);  // frames 0, 1 empty, 2 scheduled
+  Frames in;
+  in.ack = 4;  // acknowledges frames never sent
+  EXPECT_FALSE(engine.Receive(in, 0));
+  in.ack = 0;
+  in.first = 5;  // after a gap: frames 0 .. 4 are still to come, these wait for a later message
+  in.inputs.resize(1);
+  EXPECT_TRUE(engine.Receive(in, 0));
+  EXPECT_EQ(engine.PeerReceived(), 0u);
+  in.first = 0;
+  in.inputs.resize(Lockstep::kWindow + 1);  // beyond the window
+  EXPECT_FALSE(engine.Receive(in, 0));
+  in.inputs.resize(2);
+  in.roundEnds = {RoundEnd{1, 0, 0}};  // round 0 never came
+  EXPECT_FALSE(engine.Receive(in, 0));
+  EXPECT_EQ(engine.PeerReceived(), 0u);
+  in.roundEnds.clear();
+  EXPECT_TRUE(engine.Receive(in, 0));
+  EXPECT_EQ(engine.PeerReceived(), 2u);
+  EXPECT_TRUE(engine.Ready(0));
+  EXPECT_FALSE(engine.Ready(2));
+}
+
+TEST(Lockstep, AFrameGoesInItsFirstMessagesAndAgainOnlyAfterARoundTrip) {
+  Lockstep engine(Seat::Red, 2);
+  engine.AddRttSample(100);
+  Frames out;
+  std::vector<std::uint32_t> firsts;
+  for (std::uint32_t f = 0; f < 10; ++f) {
+    engine.Schedule(f);
+    engine.Build(out, f * 15, false);
+    firsts.push_back(out.first);
+    EXPECT_LE(out.inputs.size(), static_cast<std::size_t>(Lockstep::kRepeats) + 2) << f;
+  }
+  // Nothing is acknowledged: frame 0 went in the first four messages only ...
+  EXPECT_EQ(firsts[3], 0u);
+  EXPECT_GT(firsts[4], 0u);
+  // ... and goes again once a round trip and the margin have passed since.
+  engine.Build(out, 3 * 15 + 131, false);
+  EXPECT_EQ(out.first, 0u);
+  // Acknowledged frames never go again.
+  Frames ack;
+  ack.ack = 8;
+  ASSERT_TRUE(engine.Receive(ack, 200));
+  engine.Build(out, 1000, false);
+  EXPECT_EQ(out.first, 8u);
+}
+
+TEST(Lockstep, RoundEndsAreComparedWhenBothAreKnown) {
+  Lockstep red(Seat::Red, 1), green(Seat::Green, 1);
+  red.NoteRoundEnd(0, 111, 3);
+  red.NoteRoundEnd(1, 222, 2);
+  green.NoteRoundEnd(0, 111, 0);
+  Frames f;
+  red.Build(f, 0, false);
+  ASSERT_TRUE(green.Receive(f, 0));
+  EXPECT_EQ(green.RoundAgreement(0), Lockstep::Agreement::Agree);
+  EXPECT_EQ(green.RoundAgreement(1), Lockstep::Agreement::Pending);
+  ASSERT_TRUE(green.PeerRoundEnd(1));
+  EXPECT_EQ(green.PeerRoundEnd(1)->nextDelay, 2);
+  green.NoteRoundEnd(1, 999, 0);
+  EXPECT_EQ(green.RoundAgreement(1), Lockstep::Agreement::Differ);
+}
+
+TEST(Lockstep, TheDelayCoversHalfTheRoundTripWithAMargin) {
+  EXPECT_EQ(ChooseDelay(0), 2);
+  EXPECT_EQ(ChooseDelay(50), 3);  // 20 +- 5 ms each way
+  EXPECT_EQ(ChooseDelay(150), 6);
+  EXPECT_EQ(ChooseDelay(360), 13);
+  EXPECT_EQ(ChooseDelay(100000), kMaxDelayFrames);
+}
+
+}  // namespace
+}  // namespace zb::net

@@ -1,0 +1,91 @@
+# Network play on loopback, two headless peers as two processes: a match of three rounds ends
+# alike on both sides with equal replays; a wrong code, a third machine and another version are
+# refused with a line on both sides and the refused side's own exit code; a side killed ends the
+# other after 10 s of silence; a side stopped for 3 s resumes and the match ends alike.
+# Usage: loopback_test.sh ZB_NET_PEER
+source "$(dirname "$0")/lib.sh"
+PEER=$1
+base=$((40000 + ($$ % 5000) * 4))
+
+# A match, and the refusals while its host waits and while it plays.
+start_peer host "$PEER" --host "$base" --code ABCDEF --rounds 3 --record "$NET_TMP/host.zbr"
+sleep 0.3
+start_peer wrong "$PEER" --join "127.0.0.1:$base" ABCDEG
+start_peer version "$PEER" --join "127.0.0.1:$base" ABCDEF --version other
+wait_peer wrong 10
+wait_peer version 10
+expect_exit wrong 4
+expect_line wrong err "refused the join code ABCDEG"
+expect_line host out "wrong join code"
+expect_exit version 4
+expect_line version err "runs version test (protocol 1), this game is version other (protocol 1)"
+expect_line host out "it runs version other (protocol 1), this game test (protocol 1)"
+start_peer join "$PEER" --join "127.0.0.1:$base" ABCDEF --record "$NET_TMP/join.zbr" --paced
+sleep 1
+start_peer third "$PEER" --join "127.0.0.1:$base" ABCDEF
+wait_peer third 10
+expect_exit third 4
+expect_line third err "already has a player"
+expect_line host out "a player has already joined"
+wait_peer host 120
+wait_peer join 120
+expect_exit host 0
+expect_exit join 0
+expect_same_match host join
+echo "match: $(result_of host | cut -c1-60)..."
+
+# Two games that go otherwise (one side's first random number differs) both stop at the first
+# round's end, each with its line and exit code 6.
+start_peer dhost "$PEER" --host $((base + 5)) --code ABCDEF --rounds 20
+sleep 0.3
+start_peer djoin "$PEER" --join "127.0.0.1:$((base + 5))" ABCDEF --random 0
+wait_peer dhost 60
+wait_peer djoin 60
+expect_exit dhost 6
+expect_exit djoin 6
+expect_line dhost err "differ"
+expect_line djoin err "differ"
+echo "games that differ: both stopped with exit code 6"
+
+# Ctrl-Break on one side ends both with 255; a person leaving one side ends the other at once.
+start_peer bhost "$PEER" --host $((base + 3)) --code ABCDEF --rounds 20
+start_peer lhost "$PEER" --host $((base + 4)) --code ABCDEF --paced --rounds 20
+sleep 0.3
+start_peer bjoin "$PEER" --join "127.0.0.1:$((base + 3))" ABCDEF --break-at 300
+start_peer ljoin "$PEER" --join "127.0.0.1:$((base + 4))" ABCDEF --paced --leave-at 100
+wait_peer bhost 60
+wait_peer bjoin 60
+expect_exit bhost 255
+expect_exit bjoin 255
+expect_same_match bhost bjoin
+wait_peer ljoin 30
+wait_peer lhost 5
+expect_exit lhost 5
+expect_line lhost err "the other player left the match"
+echo "Ctrl-Break: both ended with 255; a side left: the other ended at once with exit code 5"
+
+# Faults, each in a paced match of its own, side by side.
+start_peer khost "$PEER" --host $((base + 1)) --code ABCDEF --paced --rounds 20
+start_peer shost "$PEER" --host $((base + 2)) --code ABCDEF --paced --rounds 3 --record "$NET_TMP/shost.zbr"
+sleep 0.3
+start_peer kjoin "$PEER" --join "127.0.0.1:$((base + 1))" ABCDEF --paced
+start_peer sjoin "$PEER" --join "127.0.0.1:$((base + 2))" ABCDEF --paced --record "$NET_TMP/sjoin.zbr"
+sleep 3
+kill -KILL "$PID_kjoin"
+{ wait "$PID_kjoin"; } 2>/dev/null || true
+kill -STOP "$PID_sjoin"
+sleep 3
+kill -CONT "$PID_sjoin"
+started=$(date +%s)
+wait_peer khost 30
+expect_exit khost 5
+expect_line khost err "no word from the other player for 10 seconds"
+expect_line khost out "waiting for the other player"
+echo "killed side: the other ended after $(( $(date +%s) - started + 3 )) s with exit code 5"
+wait_peer shost 120
+wait_peer sjoin 120
+expect_exit shost 0
+expect_exit sjoin 0
+expect_line shost out "waiting for the other player"
+expect_same_match shost sjoin
+echo "stopped side: resumed, and the match ended alike"

@@ -1,0 +1,63 @@
+# The real game on two machines, each in a network namespace of its own with 20 +- 5 ms each way
+# between them, both windows in one private X server: the host prints the command that joins and
+# says in its caption that it waits; that very command joins; a key in the joiner's window starts
+# the match for both; the computer rides each machine's rider through a round; a key in the
+# host's window ends the round's panel and Alt+Q there ends the match for both, each with exit
+# code 0, and both machines' replays are the same file. Root only: otherwise skipped.
+# Usage: window_test.sh ZB_NET_PEER GAME ZB_REPLAYS
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/netlab.sh"
+lab_need_root
+GAME=$2
+REPLAYS=$3
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "skipped: Xvfb or xdotool missing"; exit 77; }
+
+fifo="$NET_TMP/displayfd"
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+XVFB_PID=$!
+NET_CLEANUPS+=("kill $XVFB_PID; wait $XVFB_PID")
+read -r -t 10 number <"$fifo" || fail "Xvfb did not start"
+export DISPLAY=":$number" SDL_AUDIODRIVER=dummy
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+lab_link 0 20 5 0
+start_peer host ip netns exec "$LAB_A" "$GAME" --host --computer red --record "$NET_TMP/host.zbr"
+
+# window_of NAME TITLE: the window of that peer's process once its title contains TITLE.
+window_of() {
+  local pidvar="PID_$1" w="" i
+  for i in $(seq 100); do
+    w=$(xdotool search --onlyvisible --pid "${!pidvar}" --name "$2" 2>/dev/null | head -n 1 || true)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  fail "no window of $1 titled '$2': $(cat "$NET_TMP/$1.out" "$NET_TMP/$1.err")"
+}
+window_of host "waiting for a player to join" >/dev/null
+command=$(grep -E "^  [^ ]+ --join $LAB_ADDR_A:47474 [A-Z0-9]{6}$" "$NET_TMP/host.out" | head -n 1 || true)
+[ -n "$command" ] || fail "the host printed no join command for $LAB_ADDR_A: $(cat "$NET_TMP/host.out")"
+read -r -a words <<<"$command"
+start_peer join ip netns exec "$LAB_B" "$GAME" "${words[@]:1}" --computer green --record "$NET_TMP/join.zbr"
+host_window=$(window_of host "playing with")
+join_window=$(window_of join "playing with")
+echo "joined with: ${words[*]:1}; both captions say 'playing with'"
+
+xdotool windowfocus --sync "$join_window" 2>/dev/null || true
+xdotool key --clearmodifiers space
+# A round: over once the host's replay holds its end.
+for i in $(seq 900); do
+  "$REPLAYS" play "$NET_TMP/host.zbr" 2>/dev/null | grep -q '^round 1 ' && break
+  sleep 0.1
+done
+"$REPLAYS" play "$NET_TMP/host.zbr" 2>/dev/null | grep -q '^round 1 ' || fail "no round ended within 90 s"
+xdotool windowfocus --sync "$host_window" 2>/dev/null || true
+xdotool key --clearmodifiers space
+sleep 1.5
+xdotool key --clearmodifiers alt+q
+wait_peer host 20
+wait_peer join 20
+expect_exit host 0
+expect_exit join 0
+cmp -s "$NET_TMP/host.zbr" "$NET_TMP/join.zbr" || fail "the two machines' replays differ"
+echo "a round played; Alt+Q ended both; the replays are equal: $("$REPLAYS" play "$NET_TMP/host.zbr" | tr '\n' ' ')"

@@ -1,0 +1,246 @@
+// The input log is all there is to a run: recorded once, it plays back to the same frames, the
+// same checks and the same end, however often; the host's own keys do not steer a playback, and
+// a log that the run does not follow says where.
+#include <gtest/gtest.h>
+
+#include "replay/Player.h"
+#include "support/ReplayBed.h"
+
+namespace zb::test {
+namespace {
+
+using replay::PlaybackEnd;
+
+TEST(Playback, AComputerMatchPlaysBackToTheSameFramesTwice) {
+  const Recorded rec = Record(Demonstration(7));
+  ASSERT_EQ(rec.exitCode, 0);
+  ASSERT_TRUE(rec.log.finished);
+  ASSERT_GT(rec.log.checks.size(), 3u) << "a whole match has rounds";
+  ASSERT_GT(rec.frames.size(), 1000u);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const PlayedBack back = PlayBack(rec.log);
+    EXPECT_EQ(back.end, PlaybackEnd::Finished) << back.difference.what;
+    EXPECT_EQ(back.exitCode, 0);
+    EXPECT_EQ(back.roundsChecked + 1, static_cast<int>(rec.log.checks.size()));
+    EXPECT_TRUE(back.frames == rec.frames) << back.frames.size() << " frames against " << rec.frames.size();
+  }
+}
+
+// Keys of a person: turns, a Ctrl-Break, Alt+Q; each way of ending comes back as it was.
+TEST(Playback, ScriptedRunsEndAsTheyDid) {
+  struct Case {
+    const char* name;
+    std::function<void(Scenario&)> script;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"Alt+Q in the second round",
+       [](Scenario& s) {
+         for (int wait = 0; wait < 6; ++wait) s.host.KeyWhenWaiting(CharKey(' '));
+         s.host.KeyAtTick(20, ExtendedKey(kScanLeft));
+         s.host.KeyAtTick(25, CharKey('d'));
+         s.host.KeyAtTick(400, ExtendedKey(kScanAltQ));
+       },
+       0},
+      {"Ctrl-Break at a panel",
+       [](Scenario& s) {
+         s.host.KeyWhenWaiting(CharKey(' '));
+         s.host.BreakWhenWaiting();
+       },
+       255},
+      {"a full queue drops keys",
+       [](Scenario& s) {
+         s.host.KeyWhenWaiting(CharKey(' '));
+         for (int i = 0; i < 20; ++i) s.host.KeyAtTick(5, CharKey('w'));
+         s.host.KeyAtTick(60, ExtendedKey(kScanAltQ));
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Recorded rec = Record(c.script);
+    ASSERT_EQ(rec.exitCode, c.exitCode);
+    const PlayedBack back = PlayBack(rec.log);
+    EXPECT_EQ(back.end, PlaybackEnd::Finished) << back.difference.what;
+    EXPECT_EQ(back.exitCode, c.exitCode);
+    EXPECT_TRUE(back.frames == rec.frames);
+  }
+}
+
+// Ended from outside inside a step (a window closed at a tick's pause): the playback ends at
+// that same step, before the tick it would have drawn.
+TEST(Playback, ARunEndedFromOutsideEndsAtTheSameStep) {
+  const Recorded rec = Record([](Scenario& s) {
+    s.host.KeyWhenWaiting(CharKey(' '));
+    s.host.OnPause([](int tick) {
+      if (tick == 100) throw ProgramExit{0};
+    });
+  });
+  ASSERT_TRUE(rec.log.finished);
+  ASSERT_EQ(rec.exitCode, 0);
+  const PlayedBack back = PlayBack(rec.log);
+  EXPECT_EQ(back.end, PlaybackEnd::Finished) << back.difference.what;
+  EXPECT_EQ(back.exitCode, 0) << rec.log.endStep << " " << rec.log.exitCode;
+  EXPECT_TRUE(back.frames == rec.frames) << back.frames.size() << " frames against " << rec.frames.size();
+}
+
+TEST(Playback, TheHostsOwnKeysDoNotSteerAndAltQOrBreakEndIt) {
+  const Recorded rec = Record(Demonstration(11));
+  {
+    SCOPED_TRACE("keys that would turn both riders");
+    const PlayedBack back = PlayBack(rec.log, [](Scenario& s) {
+      for (int tick = 10; tick < 2000; tick += 7) {
+        s.host.KeyAtTick(tick, CharKey('a'));
+        s.host.KeyAtTick(tick + 3, ExtendedKey(kScanRight));
+      }
+    });
+    EXPECT_EQ(back.end, PlaybackEnd::Finished) << back.difference.what;
+    EXPECT_TRUE(back.frames == rec.frames);
+  }
+  struct Case {
+    const char* name;
+    std::function<void(Scenario&)> stop;
+    int exitCode;
+  };
+  const Case stops[] = {
+      {"Alt+Q", [](Scenario& s) { s.host.KeyAtTick(100, ExtendedKey(kScanAltQ)); }, 0},
+      {"Ctrl-Break", [](Scenario& s) { s.host.BreakAtTick(100); }, 255},
+  };
+  for (const Case& c : stops) {
+    SCOPED_TRACE(c.name);
+    const PlayedBack back = PlayBack(rec.log, c.stop);
+    EXPECT_EQ(back.end, PlaybackEnd::Stopped);
+    EXPECT_EQ(back.exitCode, c.exitCode);
+    EXPECT_LE(back.frames.size(), 101u);
+  }
+}
+
+// Saved at a round's end, as a run cut off would leave it: plays to that panel and stops.
+TEST(Playback, ALogSavedAtARoundsEndPlaysToThere) {
+  std::vector<replay::InputLog> saved;
+  Scenario s;
+  s.host.RandomFallback(std::nullopt);
+  replay::InputLog log;
+  const Recorded whole = Record(Demonstration(5));
+  const auto demonstration = Demonstration(5);  // its computer riders live as long as the run
+  demonstration(s);
+  replay::Recorder recorder(log, s.screen());
+  recorder.OnRoundEnd([&saved](const replay::InputLog& now) { saved.push_back(now); });
+  s.machine.console.AddObserver(recorder);
+  s.Run();
+  ASSERT_GE(saved.size(), 2u);
+  const replay::InputLog& second = saved[1];
+  EXPECT_FALSE(second.finished);
+  EXPECT_EQ(second.checks.size(), 2u);
+  const PlayedBack back = PlayBack(second);
+  EXPECT_EQ(back.end, PlaybackEnd::CutShort) << back.difference.what;
+  EXPECT_EQ(back.roundsChecked, 2);
+  ASSERT_LE(back.frames.size(), whole.frames.size());
+  EXPECT_TRUE(std::equal(back.frames.begin(), back.frames.end(), whole.frames.begin()));
+}
+
+TEST(Playback, ALogTheRunDoesNotFollowSaysWhichRoundAndTick) {
+  const Recorded rec = Record(Demonstration(9));
+  ASSERT_GT(rec.log.checks.size(), 3u);
+  {
+    SCOPED_TRACE("the third round's checksum altered");
+    replay::InputLog bad = rec.log;
+    bad.checks[2].checksum ^= 1;
+    const PlayedBack back = PlayBack(bad);
+    EXPECT_EQ(back.end, PlaybackEnd::Mismatch);
+    EXPECT_EQ(back.exitCode, replay::Player::kMismatchExit);
+    EXPECT_EQ(back.difference.round, 3);
+    EXPECT_EQ(back.difference.tick, rec.log.checks[2].tick);
+  }
+  {
+    SCOPED_TRACE("another seed");
+    replay::InputLog bad = rec.log;
+    bad.seed ^= 0x55;
+    const PlayedBack back = PlayBack(bad);
+    EXPECT_EQ(back.end, PlaybackEnd::Mismatch);
+    EXPECT_EQ(back.exitCode, replay::Player::kMismatchExit);
+  }
+  {
+    SCOPED_TRACE("a key moved later");
+    replay::InputLog bad = rec.log;
+    bad.keys[bad.keys.size() / 2].step += 3;
+    const PlayedBack back = PlayBack(bad);
+    EXPECT_EQ(back.end, PlaybackEnd::Mismatch);
+  }
+}
+
+TEST(Playback, ScriptedRandomNumbersTravelInTheLog) {
+  const Recorded rec = Record(
+      [](Scenario& s) {
+        s.host.KeyWhenWaiting(CharKey(' '));
+        s.host.ScriptRandom({1, 0, 0, 120, 90, 0, 1, 0, 0, 200, 100});
+        s.host.RandomFallback(0);
+        s.host.KeyAtTick(900, ExtendedKey(kScanAltQ));
+      },
+      true);
+  ASSERT_FALSE(rec.log.draws.empty());
+  const PlayedBack back = PlayBack(rec.log);
+  EXPECT_EQ(back.end, PlaybackEnd::Finished) << back.difference.what;
+  EXPECT_TRUE(back.frames == rec.frames);
+}
+
+}  // namespace
+}  // namespace zb::test
+
+namespace zb::test {
+namespace {
+
+// A host whose looks of a wait last a whole second each, as the browser's do without input
+// sources; the title's key comes after five seconds.
+struct SecondLooks final : HeadlessHost {
+  void WaitForInput(std::int64_t) override { HeadlessHost::WaitForInput(1'000'000); }
+};
+
+// When the first tick's pause began, by the host's clock.
+struct FirstTick final : StepObserver {
+  explicit FirstTick(Host& h) : host(h) {}
+  void OnStep(std::uint64_t, StepKind kind) override {
+    if (kind == StepKind::Pause && at < 0) at = host.NowMicros();
+  }
+  Host& host;
+  std::int64_t at = -1;
+};
+
+// A wait replays as long as it lasted, whatever the recording host's looks took, at each pace.
+TEST(Playback, AWaitLastsAsLongAsItDid) {
+  replay::InputLog log;
+  std::int64_t recordedAt = 0;
+  {
+    SecondLooks host;
+    Machine machine(host);
+    GameState state{};
+    host.KeyAtMicros(5'000'000, CharKey(' '));
+    host.KeyAtTick(30, ExtendedKey(kScanAltQ));
+    replay::Recorder recorder(log, machine.surface);
+    recorder.UseClock(host);
+    FirstTick first(host);
+    machine.console.AddObserver(recorder);
+    machine.console.AddObserver(first);
+    recorder.Finish(machine.console, RunGame(state));
+    recordedAt = first.at;
+  }
+  ASSERT_EQ(log.waits.size(), 1u);
+  EXPECT_EQ(log.waits[0].millis, 5000u);
+  EXPECT_EQ(log.waits[0].looks, 4u) << "the look in which the key came is no full look";
+  for (int pace : {1, 2, 4}) {
+    SCOPED_TRACE(pace);
+    std::int64_t playedAt = -1;
+    const PlayedBack back = PlayBack(log, [pace, &playedAt](Scenario& s) {
+      s.machine.console.SetPace(pace);
+      s.host.OnPause([&s, &playedAt](int tick) {
+        if (tick == 1) playedAt = s.host.NowMicros();
+      });
+    });
+    EXPECT_EQ(back.end, replay::PlaybackEnd::Finished) << back.difference.what;
+    EXPECT_NEAR(static_cast<double>(playedAt), static_cast<double>(recordedAt) / pace, 60000.0);
+  }
+}
+
+}  // namespace
+}  // namespace zb::test
