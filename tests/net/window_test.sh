@@ -54,7 +54,15 @@ done
 xdotool windowfocus --sync "$host_window" 2>/dev/null || true
 xdotool key --clearmodifiers space
 sleep 1.5
-xdotool key --clearmodifiers alt+q
+# On a busy machine the panel may still be waiting when Alt+Q comes, and there Alt+Q ends only
+# the panel, as any key does; so it is pressed again, a few times at most, until the match ends.
+for try in 1 2 3; do
+  xdotool key --clearmodifiers alt+q
+  for i in $(seq 50); do
+    kill -0 "$PID_host" 2>/dev/null || break 2
+    sleep 0.1
+  done
+done
 wait_peer host 20
 wait_peer join 20
 expect_exit host 0
