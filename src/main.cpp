@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
           session.Attach(machine.console, machine.surface);
           const int code = line.recordPath.empty()
                                ? run()
-                               : zb::replay::RecordRun(machine, line.recordPath, replay, run, "zelbarrovantine");
+                               : zb::replay::RecordRun(machine, line.recordPath, replay, run, "zelbarrovantine",
+                                                       /*timeWaits=*/false);
           session.Detach();
           return code;
         });

@@ -131,7 +131,7 @@ ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-dat
 ZB_PACKAGE_PACKAGES=(dpkg-dev file)
 # What the whole suite needs besides: its tools, and the checkers of the installed files and of
 # the package.
-ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils xauth openbox python3
+ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils x11-xkb-utils xauth openbox python3
                   clang clang-tidy libclang-rt-dev "${ZB_PACKAGE_PACKAGES[@]}" desktop-file-utils
                   appstream man-db lintian
                   # the network tests: namespaces, delay and jitter, loss

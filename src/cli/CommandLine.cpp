@@ -1,6 +1,8 @@
 // Parsing of the desktop program's few options; the program's entry acts on the result.
 #include "cli/CommandLine.h"
 
+#include <cstdint>
+
 namespace zb {
 namespace {
 
@@ -101,7 +103,64 @@ void CheckReplayOptions(CommandLine& line) {
   }
 }
 
+// The length of the well-formed UTF-8 sequence of a printable character at `at`, 0 when there is
+// none: C1 control characters, separators, invisible format marks, surrogates, overlong forms
+// and truncated sequences are not.
+std::size_t PrintableUtf8(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(at);
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
+    code = code << 6 | (byte(at + i) & 0x3Fu);
+  }
+  constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  if (code < 0xA0) return 0;  // C1 control characters
+  // Line and paragraph separators, and the invisible marks that reorder or hide text.
+  if ((code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+      (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF) {
+    return 0;
+  }
+  return length;
+}
+
 }  // namespace
+
+std::string Printable(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<std::uint8_t>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (const std::size_t n = c >= 0x80 ? PrintableUtf8(text, i) : 0; n > 0) {
+      out.append(text, i, n);
+      i += n;
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+      ++i;
+    }
+  }
+  return out;
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
@@ -155,8 +214,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   CheckReplayOptions(line);
-  if (!line.error.empty()) return line;
-  if (line.net != NetRole::None && !line.replayPath.empty()) {
+  if (!line.error.empty()) {
+    // Already refused.
+  } else if (line.net != NetRole::None && !line.replayPath.empty()) {
     line.error = "--replay plays a match alone: it cannot go with --host or --join";
   } else if (line.net != NetRole::None) {
     // Over the network each machine steers its own rider only.
@@ -166,6 +226,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                    (own == ComputerRiders::Red ? "--computer red with --host" : "--computer green with --join");
     }
   }
+  // An argument named in the error shows as printable text, and the error stays one line.
+  line.error = Printable(line.error);
   return line;
 }
 

@@ -28,13 +28,20 @@ struct CommandLine {
   std::string recordPath;
   std::string replayPath;
   int replaySpeed = 1;
-  // Empty when the arguments are sound; otherwise the one line that says what is wrong.
+  // Empty when the arguments are sound; otherwise the one line that says what is wrong, with the
+  // arguments it names shown printable (see Printable).
   std::string error;
   bool unknownArgument = false;  // the error is an argument the program does not know
 };
 
 // Reads the arguments after the program's name. Never exits and prints nothing.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// `text` as it may go to a terminal: printable ASCII and well-formed UTF-8 of printable
+// characters as they are, every other byte (control characters such as a line break or an escape,
+// malformed UTF-8) as \xNN, so that nothing an argument holds can move, clear or recolour the
+// terminal or break the line.
+std::string Printable(const std::string& text);
 
 // The usage text: the options, the controls and the exit codes, ending in a line break.
 std::string UsageText();

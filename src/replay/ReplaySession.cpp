@@ -23,10 +23,10 @@ bool PrepareRecording(const std::string& path, const InputLog& header, std::stri
 }
 
 int RecordRun(Machine& machine, const std::string& path, InputLog header, const std::function<int()>& run,
-              const char* program) {
+              const char* program, bool timeWaits) {
   InputLog log = std::move(header);
   Recorder recorder(log, machine.surface);
-  recorder.UseClock(machine.host);
+  if (timeWaits) recorder.UseClock(machine.host);
   std::string firstError;
   // Saved at every round's end: a run cut off later leaves every finished round behind.
   recorder.OnRoundEnd([&](const InputLog& now) {

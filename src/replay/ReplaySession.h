@@ -21,9 +21,11 @@ constexpr int kFileErrorExit = 2;
 // written first, empty, so that a path that cannot be written is reported before the run (false,
 // with the line in `error`), then at every round's end, then at the end. `header` gives the
 // version and the options. Gives the run's exit code, or kFileErrorExit when the file could not
-// be written at the end (the line is printed, after `program` and a colon).
+// be written at the end (the line is printed, after `program` and a colon). With `timeWaits`
+// false the file leaves out how long the waits for a key lasted (each machine of a network match
+// times its own, and both must write the same file); playback then gives each look its usual time.
 int RecordRun(Machine& machine, const std::string& path, InputLog header, const std::function<int()>& run,
-              const char* program);
+              const char* program, bool timeWaits = true);
 // Whether `path` can take a replay: writes an empty one there. False with `error` set when not.
 bool PrepareRecording(const std::string& path, const InputLog& header, std::string& error);
 

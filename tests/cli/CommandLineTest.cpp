@@ -68,6 +68,30 @@ TEST(CommandLineTest, AnErrorNamesTheArgumentItRefuses) {
   EXPECT_NE(UsageHint().find("--help"), std::string::npos);
 }
 
+// An argument's bytes reach the terminal only as printable text: control characters (a line
+// break, an escape sequence that would clear the screen), C1 controls, invisible format marks
+// and malformed UTF-8 show as \xNN; printable UTF-8 stays as it is.
+TEST(CommandLineTest, ErrorsShowUnprintableBytesEscapedOnOneLine) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"\x1b[2J"}, "unknown argument: '\\x1b[2J'"},
+      {{"a\nb\r"}, "unknown argument: 'a\\x0ab\\x0d'"},
+      {{"tab\there\x7f"}, "unknown argument: 'tab\\x09here\\x7f'"},
+      {{"gr\xc3\xbcn"}, "unknown argument: 'gr\xc3\xbcn'"},
+      {{"\xc2\x9b" "2J"}, "unknown argument: '\\xc2\\x9b2J'"},
+      {{"\xe2\x80\xae" "evil"}, "unknown argument: '\\xe2\\x80\\xaeevil'"},
+      {{"\xff\xc3"}, "unknown argument: '\\xff\\xc3'"},
+      {{"--computer=\x1b[31mred"}, "unknown rider for --computer: '\\x1b[31mred' (red, green or both)"},
+      {{"--computer", "blue\n"}, "unknown rider for --computer: 'blue\\x0a' (red, green or both)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
+  }
+  EXPECT_EQ(Printable("plain text, 100% [ok] \\ \xe2\x82\xac"), "plain text, 100% [ok] \\ \xe2\x82\xac");
+}
+
 TEST(CommandLineTest, UsageNamesEveryOptionControlAndExitCode) {
   const std::string usage = UsageText();
   ASSERT_FALSE(usage.empty());

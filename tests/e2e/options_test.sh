@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's options as a user meets them: --help and --version print and end with 0 without
 # opening a window (in a running X server, and with no display at all); an unknown argument ends
-# with 2 and two lines on standard error, the one naming it and the hint to --help.
+# with 2 and two lines on standard error, the one naming it and the hint to --help, whatever
+# bytes it holds (control characters show escaped).
 source "$(dirname "$0")/lib.sh"
 game=${1:?usage: options_test.sh path/to/zelbarrovantine}
 start_xvfb
@@ -41,4 +42,19 @@ for args in "--frobnicate" "play" "--help --nope"; do
   tail -n 1 "$err" | grep -qF -- "--help" || fail "'$args': no hint to --help: $(tail -n 1 "$err")"
 done
 xdotool search --name 'Zelbarrovantine' >/dev/null 2>&1 && fail "a refused argument opened a window"
+
+# An argument that would clear the terminal, or break the error into several lines, shows
+# escaped: the same two lines, and not one control character on standard error.
+for arg in $'\e[2J' $'a\nb' $'--computer=\e[31mred'; do
+  run "$arg"
+  shown=$(printf %q "$arg")
+  [ "$code" -eq 2 ] || fail "$shown: exit code $code, expected 2"
+  lines=2  # the error and the hint, or for a wrong rider the error alone
+  [ "${arg#--computer=}" != "$arg" ] && lines=1
+  [ "$(wc -l <"$err")" -eq "$lines" ] || fail "$shown: expected $lines lines on standard error, got: $(cat -v "$err")"
+  ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$err" ||
+    fail "$shown: a control character reached standard error: $(cat -v "$err")"
+done
+run $'\e[2J'
+grep -qF "'\x1b[2J'" "$err" || fail "the escape sequence is not shown escaped: $(cat -v "$err")"
 echo "PASS"

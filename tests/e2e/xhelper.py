@@ -18,11 +18,17 @@
                                            its size: "X Y W H"
   xhelper.py region-has WINDOW X1 Y1 X2 Y2 RRGGBB
                                            exit 0 when any game pixel of the rectangle shows it
-  xhelper.py run WINDOW X Y DX DY RRGGBB  prints how many game pixels in a row, from (X, Y) on in
-                                           steps of (DX, DY), show that colour (one image)
+  xhelper.py look WINDOW PROBE...          one image, and one answer per probe on one line:
+                                           "run X Y DX DY RRGGBB" how many game pixels in a row,
+                                           from (X, Y) on in steps of (DX, DY), show that colour;
+                                           "has X1 Y1 X2 Y2 RRGGBB" 1 when any game pixel of the
+                                           rectangle shows it, else 0
   xhelper.py decoy 0                       maps a small window of its own, prints its id and
                                            keeps it until killed: somewhere else to move the
                                            keyboard focus to
+  xhelper.py keycodes 0 +N -N ...          presses (+) and releases (-) the keys of X key codes N in
+                                           order, 10 ms apart, as the keyboard itself would: by
+                                           position, whatever the layout makes of them
   xhelper.py icon WINDOW [PNG]             exit 0 when the window carries an icon
                                            (_NET_WM_ICON), and, given an RGBA PNG file, when
                                            that icon is exactly its picture
@@ -200,46 +206,68 @@ def origin(d, window):
     return x.value, y.value, dims[0], dims[1]
 
 
+def grab(d, window):
+    """One image of the whole window and where the game's picture sits in it, or None."""
+    dims = size(d, window)
+    if dims is None:
+        return None
+    image = x11.XGetImage(d, window, 0, 0, dims[0], dims[1], ALL_PLANES, ZPIXMAP)
+    return (image, viewport(*dims)) if image else None
+
+
+def image_colour(grabbed, x, y):
+    """The colour (as a number) of game pixel (x, y) in a grabbed image."""
+    image, (vx, vy, vw, vh) = grabbed
+    return x11.XGetPixel(image, vx + x * vw // 640, vy + y * vh // 480) & 0xFFFFFF
+
+
+def image_has(grabbed, x1, y1, x2, y2, want):
+    """True when any game pixel in (x1, y1)..(x2, y2), corners included, shows colour want."""
+    want_value = int(want, 16)
+    return any(image_colour(grabbed, x, y) == want_value
+               for y in range(y1, y2 + 1) for x in range(x1, x2 + 1))
+
+
+def image_run(grabbed, x, y, dx, dy, want):
+    """How many game pixels from (x, y) on, stepping (dx, dy), show colour want."""
+    want_value = int(want, 16)
+    count = 0
+    while 0 <= x < 640 and 0 <= y < 480 and image_colour(grabbed, x, y) == want_value:
+        count, x, y = count + 1, x + dx, y + dy
+    return count
+
+
 def region_has(d, window, x1, y1, x2, y2, want):
     """True when any game pixel in (x1, y1)..(x2, y2), corners included, shows colour want.
     Reads the window once and samples each game pixel where the window shows it."""
-    dims = size(d, window)
-    if dims is None:
+    grabbed = grab(d, window)
+    if grabbed is None:
         return False
-    image = x11.XGetImage(d, window, 0, 0, dims[0], dims[1], ALL_PLANES, ZPIXMAP)
-    if not image:
-        return False
-    vx, vy, vw, vh = viewport(*dims)
-    want_value = int(want, 16)
     try:
-        for y in range(y1, y2 + 1):
-            for x in range(x1, x2 + 1):
-                if x11.XGetPixel(image, vx + x * vw // 640, vy + y * vh // 480) & 0xFFFFFF == want_value:
-                    return True
-        return False
+        return image_has(grabbed, x1, y1, x2, y2, want)
     finally:
-        x11.XDestroyImage(image)
+        x11.XDestroyImage(grabbed[0])
 
 
-def run_length(d, window, x, y, dx, dy, want):
-    """How many game pixels from (x, y) on, stepping (dx, dy), show colour want, from one image."""
-    dims = size(d, window)
-    if dims is None:
+def look(d, window, probes):
+    """The answers to several probes of one image: "run X Y DX DY RRGGBB" gives image_run's
+    count, "has X1 Y1 X2 Y2 RRGGBB" 1 or 0 as image_has; None when the window cannot be read."""
+    grabbed = grab(d, window)
+    if grabbed is None:
         return None
-    image = x11.XGetImage(d, window, 0, 0, dims[0], dims[1], ALL_PLANES, ZPIXMAP)
-    if not image:
-        return None
-    vx, vy, vw, vh = viewport(*dims)
-    want_value = int(want, 16)
-    count = 0
+    answers = []
     try:
-        while 0 <= x < 640 and 0 <= y < 480:
-            if x11.XGetPixel(image, vx + x * vw // 640, vy + y * vh // 480) & 0xFFFFFF != want_value:
-                break
-            count, x, y = count + 1, x + dx, y + dy
-        return count
+        while probes:
+            kind, numbers, colour, probes = probes[0], [int(v) for v in probes[1:5]], probes[5].upper(), probes[6:]
+            if kind == "run":
+                answers.append(image_run(grabbed, *numbers, colour))
+            elif kind == "has":
+                answers.append(1 if image_has(grabbed, *numbers, colour) else 0)
+            else:
+                sys.exit("unknown probe " + kind)
+        return answers
     finally:
-        x11.XDestroyImage(image)
+        x11.XDestroyImage(grabbed[0])
 
 
 def window_icon(window):
@@ -329,11 +357,11 @@ def main(argv):
     if command == "region-has":
         x1, y1, x2, y2 = (int(v) for v in argv[3:7])
         return 0 if region_has(d, window, x1, y1, x2, y2, argv[7].upper()) else 1
-    if command == "run":
-        found = run_length(d, window, *(int(v) for v in argv[3:7]), argv[7].upper())
+    if command == "look":
+        found = look(d, window, argv[3:])
         if found is None:
             return 1
-        print(found)
+        print(" ".join(str(v) for v in found))
         return 0
     if command == "decoy":
         decoy = x11.XCreateSimpleWindow(d, x11.XDefaultRootWindow(d), 0, 0, 100, 100, 0, 0, 0)
@@ -363,6 +391,14 @@ def main(argv):
         return 0 if found else 1
     if command == "lit":
         return 0 if lit(d, window) else 1
+    if command == "keycodes":
+        xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        for step in argv[3:]:
+            xtst.XTestFakeKeyEvent(d, int(step[1:]), 1 if step[0] == "+" else 0, 0)
+            x11.XSync(d, 0)
+            time.sleep(0.01)
+        return 0
     if command in ("picture", "origin"):
         found = picture(d, window) if command == "picture" else origin(d, window)
         if found is None:

@@ -87,14 +87,16 @@ bool SdlControllers::WaitEvent(SDL_Event& event, int millis) {
 }
 
 void SdlControllers::Add(int deviceIndex) {
-  if (!SDL_IsGameController(deviceIndex)) return;
   const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (id < 0) return;  // no such device (any more)
   Pad* free = nullptr;
   for (Pad& pad : pads_) {
     if (pad.controller != nullptr && pad.id == id) return;  // already here
     if (pad.controller == nullptr && free == nullptr) free = &pad;
   }
-  if (free == nullptr) return;  // more controllers than are followed: this one is ignored
+  if (free == nullptr) return;  // more controllers than are followed: taken up when one leaves
+  // Whether SDL knows the device's buttons: a search of its mappings, so asked last.
+  if (!SDL_IsGameController(deviceIndex)) return;
   SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
   if (controller == nullptr) return;
   free->controller = controller;
@@ -103,13 +105,27 @@ void SdlControllers::Add(int deviceIndex) {
 }
 
 void SdlControllers::Remove(SDL_JoystickID id) {
+  bool freed = false;
   for (Pad& pad : pads_) {
     if (pad.controller != nullptr && pad.id == id) {
       gamepads_.Disconnect(id);
       SDL_GameControllerClose(pad.controller);
       pad = Pad{};
+      freed = true;
     }
   }
+  // SDL announced a controller that came while every place was taken only once, as it came.
+  if (freed && started_) AddUnfollowed();
+}
+
+void SdlControllers::AddUnfollowed() {
+  const int devices = SDL_NumJoysticks();
+  for (int i = 0; i < devices; ++i) Add(i);
+}
+
+bool SdlControllers::Follows(SDL_JoystickID id) const {
+  return std::any_of(pads_.begin(), pads_.end(),
+                     [id](const Pad& pad) { return pad.controller != nullptr && pad.id == id; });
 }
 
 void SdlControllers::Change(SDL_JoystickID id, const PadState& state, Console* console) {
@@ -121,7 +137,9 @@ void SdlControllers::Change(SDL_JoystickID id, const PadState& state, Console* c
 bool SdlControllers::HandleEvent(const SDL_Event& event, Console* console) {
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
-      if (started_) Add(event.cdevice.which);
+      // The event's device number may be stale by now (another one left meanwhile): every
+      // controller not yet followed is looked at.
+      if (started_) AddUnfollowed();
       return true;
     case SDL_CONTROLLERDEVICEREMOVED:
       Remove(event.cdevice.which);

@@ -2,7 +2,8 @@
 // host-neutral player assignment and key mapping (platform/Gamepads.h).
 // Supports:
 //  - every controller SDL knows a mapping for, those plugged in before the start included;
-//    plugging in and pulling out at any moment, a waiting third controller taking a freed player;
+//    plugging in and pulling out at any moment, a waiting third controller taking a freed player,
+//    and one plugged in while kMaxControllers were followed taken up as soon as one leaves;
 //  - each button change and stick move read in the order SDL reports it, the keys it gives
 //    pushed into the console's queue at once, behind the keyboard's presses read before it;
 //  - SDL reads the controllers only when asked (Update), so waits stay asleep in the display's
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/Gamepads.h"
 
@@ -54,6 +56,13 @@ class SdlControllers {
   // False for every other event.
   bool HandleEvent(const SDL_Event& event, Console* console);
 
+  // Whether the controller with SDL's instance id `id` is followed (it steers a player or waits
+  // for one), and how many are.
+  bool Follows(SDL_JoystickID id) const;
+  int Followed() const { return gamepads_.Connected(); }
+  // The player that the controller `id` steers; none while it waits or is not followed.
+  std::optional<PadPlayer> PlayerOf(SDL_JoystickID id) const { return gamepads_.PlayerOf(id); }
+
  private:
   struct Pad {
     SDL_GameController* controller = nullptr;
@@ -61,6 +70,8 @@ class SdlControllers {
   };
   void Add(int deviceIndex);
   void Remove(SDL_JoystickID id);
+  // Takes up the controllers plugged in but not followed, as far as there is room.
+  void AddUnfollowed();
   void Change(SDL_JoystickID id, const PadState& state, Console* console);
 
   std::array<Pad, Gamepads::kMaxControllers> pads_{};

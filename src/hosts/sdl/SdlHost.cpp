@@ -101,11 +101,9 @@ void AskForShortTurns() {
 struct SdlHost::Parts {
   SdlWindow window;
   SpeakerOutput speaker;
-  KeyboardTracker keys;
+  SdlKeyboard keys;
   SdlControllers controllers;
   WindowCaption caption;
-  // What the window system said of the event that comes next, when that is a key press.
-  PressReport nextPress;
   std::int64_t lastShown = 0;
   std::int64_t lastPumped = 0;  // when the display connection was last found empty
   std::int64_t lastFullPump = 0;  // when SDL last pumped its events
@@ -235,30 +233,19 @@ void SdlHost::CheckSignals() {
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
-  // A report describes the event right after it and nothing later: X11 sends its record of a key
-  // press just before SDL's, and SDL follows a focus gain at once with its own account of the
-  // modifiers already held.
-  const PressReport report = std::exchange(parts_->nextPress, PressReport{});
+  // The keyboard sees every event, its own and the window system's reports before them.
+  const KeyResult result = parts_->keys.HandleEvent(event);
   switch (event.type) {
     case SDL_QUIT:
       throw ProgramExit{0};
-    case SDL_SYSWMEVENT:
-      ReportOfPress(event, parts_->nextPress);
-      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0};
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) parts_->keys.ReleaseAll();
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) parts_->nextPress.heldBeforeFocus = true;
       parts_->window.HandleWindowEvent(event.window);
       break;
-    case SDL_KEYDOWN: {
-      // Such an account may name several modifiers, one after another.
-      if (report.heldBeforeFocus && !report.stateKnown &&
-          ModifierBit(PositionOf(event.key.keysym.scancode)) >= 0) {
-        parts_->nextPress.heldBeforeFocus = true;
-      }
-      const KeyResult result =
-          parts_->keys.KeyDown(event.key.keysym.scancode, event.key.keysym.mod, report);
+    case SDL_SYSWMEVENT:
+    case SDL_KEYUP:
+      break;
+    case SDL_KEYDOWN:
       if (parts_->paused) {
         ResumeOnPress(event, result.action);
       } else if (result.action == KeyAction::Pause) {
@@ -272,10 +259,6 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       } else if (result.action == KeyAction::ToggleFullscreen && event.key.repeat == 0) {
         parts_->window.ToggleFullscreen();
       }
-      break;
-    }
-    case SDL_KEYUP:
-      parts_->keys.KeyUp(event.key.keysym.scancode);
       break;
     default:
       // While paused a controller's changes are followed but give no keys; a button resumes.

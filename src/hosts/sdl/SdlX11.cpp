@@ -99,6 +99,10 @@ bool SupportsFullscreenRequest(Display* display) {
   return found;
 }
 
+// The last key press reported: where and which key, for ModifiersOfReportedKey.
+Display* reportedDisplay = nullptr;
+unsigned reportedKeycode = 0;
+
 }  // namespace
 
 bool ReceivePressReports() {
@@ -111,13 +115,28 @@ bool ReportOfPress(const SDL_Event& event, PressReport& report) {
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr) return false;
   const SDL_SysWMmsg& msg = *event.syswm.msg;
   if (msg.subsystem != SDL_SYSWM_X11 || msg.msg.x11.event.type != KeyPress) return false;
-  // The state is the modifiers held just before this press; Alt is the first of the free
-  // modifiers, as every standard keymap binds it.
-  const unsigned state = msg.msg.x11.event.xkey.state;
+  const XKeyEvent& key = msg.msg.x11.event.xkey;
+  // The state is the modifiers held just before this press, in X's own numbering.
   report.stateKnown = true;
-  report.shift = (state & ShiftMask) != 0;
-  report.ctrl = (state & ControlMask) != 0;
-  report.alt = (state & Mod1Mask) != 0;
+  report.heldModifiers = key.state & 0xFFu;
+  reportedDisplay = key.display;
+  reportedKeycode = key.keycode;
+  return true;
+}
+
+bool ModifiersOfReportedKey(unsigned& modifiers) {
+  if (reportedDisplay == nullptr) return false;
+  // Asked anew each time (only modifier keys ask): the layout may have changed since.
+  XModifierKeymap* map = XGetModifierMapping(reportedDisplay);
+  if (map == nullptr) return false;
+  modifiers = 0;
+  for (int modifier = 0; modifier < 8; ++modifier) {
+    for (int i = 0; i < map->max_keypermod; ++i) {
+      const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
+      if (code != 0 && code == reportedKeycode) modifiers |= 1u << modifier;
+    }
+  }
+  XFreeModifiermap(map);
   return true;
 }
 
@@ -231,6 +250,7 @@ bool X11Connection::MayHaveEvents() const {
 
 bool ReceivePressReports() { return false; }
 bool ReportOfPress(const SDL_Event&, PressReport&) { return false; }
+bool ModifiersOfReportedKey(unsigned&) { return false; }
 WindowManager FindWindowManager() { return WindowManager::Unknown; }
 bool NameX11Window(SDL_Window*, const std::string&, const std::string&) { return false; }
 bool X11Fullscreen::Attach(SDL_Window*) { return false; }

@@ -19,6 +19,10 @@ bool ReceivePressReports();
 // When `event` passes on the window system's record of a key press (X11), fills `report` with
 // the modifier state sent with it and gives true.
 bool ReportOfPress(const SDL_Event& event, PressReport& report);
+// The window system's modifiers that the key of the last reported press sets while held, from
+// the display's modifier mapping as it is now (a round trip: ask only for modifier keys). False
+// when there was no report or the mapping cannot be had.
+bool ModifiersOfReportedKey(unsigned& modifiers);
 
 // Names an X11 window with `utf8` (_NET_WM_NAME and _NET_WM_ICON_NAME, which window managers
 // show) and `plain`, in ASCII, for the older WM_NAME and WM_ICON_NAME and for SDL's own record:

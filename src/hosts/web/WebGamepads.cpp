@@ -2,21 +2,8 @@
 // controllers already followed, become departures, arrivals and changes for the player assignment.
 #include "hosts/web/WebGamepads.h"
 
-#include <emscripten.h>
-
-#include <optional>
-
 namespace zb {
 namespace {
-
-// What the page writes for each controller: its number, its buttons (bit i for PadButton i),
-// its stick's x and y.
-constexpr int kFields = 4;
-
-// Writes the states of up to `max` controllers at `out` (kFields numbers each) and gives how many.
-EM_JS(int, zbReadGamepads, (std::int32_t* out, int max), { return Module.zbPage.readGamepads(out, max); });
-// The line under the canvas: the controllers of Red and Green, -1 for the keyboard alone.
-EM_JS(void, zbShowGamepads, (int red, int green), { Module.zbPage.showGamepads(red, green); });
 
 PadState StateFrom(const std::int32_t* fields) {
   PadState state;
@@ -46,12 +33,9 @@ void WebGamepads::Forget(std::int32_t id) {
   }
 }
 
-const WebGamepads::Keys& WebGamepads::Read() {
+const WebGamepads::Keys& WebGamepads::Read(const std::int32_t* fields, int count) {
   keys_.count = 0;
-  std::array<std::int32_t, Gamepads::kMaxControllers * kFields> fields{};
-  int count = zbReadGamepads(fields.data(), Gamepads::kMaxControllers);
-  if (count < 0 || count > Gamepads::kMaxControllers) count = 0;
-  bool cameOrWent = false;
+  if (fields == nullptr || count < 0 || count > Gamepads::kMaxControllers) count = 0;
   // Departures first: a freed player goes to the controller that has waited longest, before any
   // newcomer of this read.
   for (int i = knownCount_ - 1; i >= 0; --i) {
@@ -59,7 +43,7 @@ const WebGamepads::Keys& WebGamepads::Read() {
     for (int p = 0; p < count; ++p) present = present || fields[p * kFields] == known_[i];
     if (!present) {
       Forget(known_[i]);
-      cameOrWent = true;
+      cameOrWent_ = true;
     }
   }
   for (int p = 0; p < count; ++p) {
@@ -70,7 +54,7 @@ const WebGamepads::Keys& WebGamepads::Read() {
       gamepads_.Connect(id, state);
       if (gamepads_.StateOf(id) != nullptr && knownCount_ < Gamepads::kMaxControllers) {
         known_[knownCount_++] = id;
-        cameOrWent = true;
+        cameOrWent_ = true;
       }
       continue;
     }
@@ -78,17 +62,17 @@ const WebGamepads::Keys& WebGamepads::Read() {
       if (keys_.count < static_cast<int>(keys_.keys.size())) keys_.keys[keys_.count++] = key;
     }
   }
-  ShowPlayers(cameOrWent);
   return keys_;
 }
 
-void WebGamepads::ShowPlayers(bool cameOrWent) {
+std::optional<WebGamepads::Line> WebGamepads::TakeLine() {
   const std::int32_t red = gamepads_.ControllerOf(PadPlayer::Red).value_or(-1);
   const std::int32_t green = gamepads_.ControllerOf(PadPlayer::Green).value_or(-1);
-  if (!cameOrWent && red == shownRed_ && green == shownGreen_) return;
+  if (!cameOrWent_ && red == shownRed_ && green == shownGreen_) return std::nullopt;
+  cameOrWent_ = false;
   shownRed_ = red;
   shownGreen_ = green;
-  zbShowGamepads(red, green);
+  return Line{red, green};
 }
 
 }  // namespace zb

@@ -1,5 +1,6 @@
 // The browser's game controllers: the page's Gamepad API (page/gamepads.js), read in one call
-// into the page, fed to the host-neutral player assignment and key mapping (platform/Gamepads.h).
+// into the page (the host makes it), fed to the host-neutral player assignment and key mapping
+// (platform/Gamepads.h). No call into the page of its own, so it builds anywhere.
 // Supports:
 //  - controllers in the standard layout: its pad (buttons 12 to 15), its face buttons (0 to 3),
 //    Start (9) and Back (8), and its left stick (axes 0 and 1, -1 to 1, scaled to the 16-bit
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/Gamepads.h"
 #include "platform/KeyCodes.h"
@@ -32,21 +34,42 @@ class WebGamepads {
     const KeyPress* end() const { return keys.data() + count; }
   };
 
-  // Reads every controller once: departures first, then arrivals and changes in the order the
-  // controllers arrived. Gives the presses of what changed since the last read.
-  const Keys& Read();
+  // What the page writes for each controller: its number, its buttons (bit i for PadButton i),
+  // its stick's x and y.
+  static constexpr int kFields = 4;
+
+  // What the line under the canvas says: the controllers of Red and Green (-1: the keyboard
+  // alone).
+  struct Line {
+    std::int32_t red = -1, green = -1;
+  };
+
+  // One read of every controller, as the page wrote it: `count` controllers of kFields numbers
+  // each at `fields` (a count out of range reads as none). Departures first, then arrivals and
+  // changes in the order the controllers arrived. Gives the presses of what changed since the
+  // last read.
+  const Keys& Read(const std::int32_t* fields, int count);
+  // The line to show, when a controller came or went or a player changed hands since it was
+  // last taken.
+  std::optional<Line> TakeLine();
+
+  // Whether the controller numbered `id` is followed, and the player it steers (none while it
+  // waits or is not followed).
+  bool Follows(std::int32_t id) const { return Known(id); }
+  std::optional<PadPlayer> PlayerOf(std::int32_t id) const { return gamepads_.PlayerOf(id); }
 
  private:
   void Forget(std::int32_t id);
   bool Known(std::int32_t id) const;
-  void ShowPlayers(bool cameOrWent);
 
   Gamepads gamepads_;
   std::array<std::int32_t, Gamepads::kMaxControllers> known_{};  // the ids gamepads_ follows
   int knownCount_ = 0;
   Keys keys_;
-  // What the page's line says now: the controllers of Red and Green (-1: the keyboard alone).
+  // What the page's line says now (-2: nothing shown yet), and whether a controller came or went
+  // since.
   std::int32_t shownRed_ = -2, shownGreen_ = -2;
+  bool cameOrWent_ = false;
 };
 
 }  // namespace zb

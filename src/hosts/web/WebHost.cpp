@@ -5,9 +5,11 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "platform/Console.h"
+#include "hosts/web/WebKeys.h"
 #include "platform/PcKeyboard.h"
 #include "platform/Surface.h"
 
@@ -28,11 +30,6 @@ constexpr std::int64_t kPollShowMicros = 50000;
 constexpr std::int64_t kIdleWaitMicros = 1000000;
 // While paused the host looks for keys at least this often (a key wakes it at once).
 constexpr double kPausedWaitMillis = 1000.0;
-
-// The bits of a key's modifiers as the page packs them above the key position.
-constexpr int kModShift = 1, kModCtrl = 2, kModAlt = 4, kModCapsLock = 8, kModNumLock = 16;
-constexpr int kPositionMask = 0xFFFF;
-constexpr int kModifierShift = 16;
 
 // --- The page's side ---
 
@@ -63,6 +60,11 @@ EM_JS(void, zbRunEnded, (int code, int winners), { Module.zbPage.runEnded(code, 
 EM_JS(void, zbNotePaused, (int paused), { Module.zbPage.notePaused(paused !== 0); });
 // Sleeps until the player asks to play again (0) or a game controller comes or goes (1).
 EM_ASYNC_JS(int, zbWaitToPlayAgain, (), { return await Module.zbPage.waitToPlayAgain(); });
+// Writes the states of up to `max` controllers at `out` (WebGamepads::kFields numbers each) and
+// gives how many.
+EM_JS(int, zbReadGamepads, (std::int32_t* out, int max), { return Module.zbPage.readGamepads(out, max); });
+// The line under the canvas: the controllers of Red and Green, -1 for the keyboard alone.
+EM_JS(void, zbShowGamepads, (int red, int green), { Module.zbPage.showGamepads(red, green); });
 
 // The replay file chosen on the page: its length (-1 when none), and its bytes copied to `to`.
 EM_JS(int, zbChosenReplayLength, (), { return Module.zbReplays ? Module.zbReplays.chosenLength() : -1; });
@@ -81,6 +83,14 @@ TouchSteering SteeringFor(const WebOptions& options) {
 }  // namespace
 
 WebHost::WebHost(const WebOptions& options) : options_(options), touch_(SteeringFor(options)) {}
+
+const WebGamepads::Keys& WebHost::ReadGamepads() {
+  std::array<std::int32_t, Gamepads::kMaxControllers * WebGamepads::kFields> fields{};
+  const int count = zbReadGamepads(fields.data(), Gamepads::kMaxControllers);
+  const WebGamepads::Keys& keys = gamepads_.Read(fields.data(), count);
+  if (const auto line = gamepads_.TakeLine()) zbShowGamepads(line->red, line->green);
+  return keys;
+}
 
 WebOptions ReadWebOptions() {
   WebOptions options;
@@ -108,12 +118,12 @@ void WebHost::EndRun(const RunResult& result) {
   // The page's line follows the controllers meanwhile; what they press is no run's.
   while (zbWaitToPlayAgain() != 0) {
     if (TakeChosenReplay()) break;
-    gamepads_.Read();
+    ReadGamepads();
   }
   // What the controllers hold as the next run starts (a button held through the click on
   // "Play again") is where they start from, not a press of the new run. (The page queues no
   // touches while no run goes on.)
-  gamepads_.Read();
+  ReadGamepads();
 }
 
 bool WebHost::TakeChosenReplay() {
@@ -157,14 +167,7 @@ void WebHost::CollectInput(bool withGamepads) {
   // Other input sources (gamepads, players of the program's own) belong here too, beside the
   // keyboard: each pause and each wait comes through this one place.
   for (int packed = zbTakeKey(); packed >= 0; packed = zbTakeKey()) {
-    KeyModifiers mods;
-    const int bits = packed >> kModifierShift;
-    mods.shift = (bits & kModShift) != 0;
-    mods.ctrl = (bits & kModCtrl) != 0;
-    mods.alt = (bits & kModAlt) != 0;
-    mods.capsLock = (bits & kModCapsLock) != 0;
-    mods.numLock = (bits & kModNumLock) != 0;
-    const KeyResult result = TranslateKey(static_cast<KeyPosition>(packed & kPositionMask), mods);
+    const KeyResult result = PageKey(packed);
     if (result.action == KeyAction::Pause) {
       HoldWhilePaused();  // the keys after the one that resumes are the game's again
     } else if (result.action == KeyAction::Key) {
@@ -178,7 +181,7 @@ void WebHost::CollectInput(bool withGamepads) {
     // Alt+Enter toggles fullscreen in the page itself, which needs the key event to allow it.
   }
   if (withGamepads) {
-    for (const KeyPress key : gamepads_.Read()) {
+    for (const KeyPress key : ReadGamepads()) {
       const bool queued = console_->PushKey(key);
       zbNoteKey(key.character, key.scanCode, queued ? kNoteQueued : kNoteDropped);
     }
@@ -208,8 +211,8 @@ void WebHost::HoldWhilePaused() {
       continue;
     }
     KeyModifiers mods;
-    mods.ctrl = ((packed >> kModifierShift) & kModCtrl) != 0;
-    const auto position = static_cast<KeyPosition>(packed & kPositionMask);
+    mods.ctrl = ((packed >> kPageModifierShift) & kPageCtrl) != 0;
+    const auto position = static_cast<KeyPosition>(packed & kPagePositionMask);
     const KeyResult result = TranslateKey(position, mods);
     // Any press resumes but a modifier alone, and the page's own Alt+Enter; Ctrl-Break also breaks.
     if (result.action == KeyAction::Break && console_ != nullptr) {

@@ -91,6 +91,8 @@ class WebHost : public Host {
   void CollectInput(bool withGamepads = false);
   // Tells the page how many keys the input sources pushed since the queue held `before`.
   void NoteSourceKeys(int before);
+  // Reads the page's controllers once, and brings the line under the canvas up to date.
+  const WebGamepads::Keys& ReadGamepads();
   void ShowFrame();
   // Hands a chosen replay file to takeReplay_; true when it kept it.
   bool TakeChosenReplay();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hosts/sdl/SdlHost.h"
+#include "platform/Gamepads.h"
 #include "platform/Machine.h"
 
 namespace zb {
@@ -230,6 +231,32 @@ TEST_F(SdlControllersTest, ControllersComeAndGoAndNothingStaysHeld) {
   third.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
   Read();
   EXPECT_EQ(Drain(), (Codes{'d', 0, 77}));
+}
+
+// Nine controllers, one more than are followed: the ninth, plugged in while every place was
+// taken, is taken up once one frees, and steers a player when its turn comes, what it held
+// meanwhile giving nothing.
+TEST_F(SdlControllersTest, AControllerBeyondTheFollowedOnesIsTakenUpWhenOneLeaves) {
+  std::vector<std::unique_ptr<VirtualPad>> pads;
+  for (int i = 0; i < Gamepads::kMaxControllers; ++i) {
+    pads.push_back(std::make_unique<VirtualPad>());
+    Read();
+  }
+  VirtualPad ninth;
+  ninth.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+  Read();
+  // The waiting ones leave, then Red's: the ninth has waited longest by then.
+  for (int i = 2; i < Gamepads::kMaxControllers; ++i) {
+    pads[static_cast<std::size_t>(i)].reset();
+    Read();
+  }
+  pads[0].reset();
+  Read();
+  ninth.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  Read();
+  pads[1]->Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  Read();
+  EXPECT_EQ(Drain(), (Codes{0, 75, 'd'}));
 }
 
 // Presses A the third time SDL reads the controller: in the middle of the host's wait.

@@ -243,6 +243,71 @@ TEST_F(SdlHostTest, WindowShowsPaletteColoursAndChangesOnly) {
   EXPECT_EQ(Shown(639, 479), 0xFFFFFFu);
 }
 
+// Every changed row is drawn with its own changed columns: rows changed at different columns in
+// one frame, some next to each other with the same columns, show in the window exactly as the
+// surface holds them (a row drawn with another row's columns would leave stale pixels).
+TEST_F(SdlHostTest, WindowShowsEachChangedRowsOwnColumns) {
+  Surface& s = machine.surface;
+  s.Reset();
+  s.SetFillStyle(1, 9);
+  s.Bar(0, 0, 639, 479);
+  host.ShowFrame();
+  s.PutPixel(5, 10, 4);
+  s.PutPixel(600, 11, 2);
+  s.PutPixel(300, 12, 14);
+  s.PutPixel(301, 13, 14);
+  s.SetFillStyle(1, 0);
+  s.Bar(40, 200, 90, 203);  // four rows with the same columns
+  s.Bar(500, 204, 520, 204);
+  s.PutPixel(639, 479, 15);
+  s.PutPixel(0, 478, 12);
+  host.ShowFrame();
+  SDL_Surface* w = SDL_GetWindowSurface(SDL_GetWindowFromID(host.WindowId()));
+  const Viewport v = FitViewport(w->w, w->h);
+  int wrong = 0;
+  SDL_LockSurface(w);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const Rgb6 c = s.ShownColour(s.Pixels()[y * 640 + x]);
+      const std::uint32_t want = SDL_MapRGB(w->format, Scale6To8(c.r), Scale6To8(c.g), Scale6To8(c.b));
+      // The window pixels that show game pixel (x, y): its first and its last.
+      for (const auto& [wx, wy] : {std::pair{v.x + x * v.width / 640, v.y + y * v.height / 480},
+                                   std::pair{v.x + ((x + 1) * v.width - 1) / 640, v.y + ((y + 1) * v.height - 1) / 480}}) {
+        std::uint32_t shown = 0;
+        std::memcpy(&shown, static_cast<std::uint8_t*>(w->pixels) + wy * w->pitch + wx * 4, 4);
+        if (shown != want && ++wrong <= 5) ADD_FAILURE() << "game pixel " << x << "," << y << " shows " << std::hex << shown;
+      }
+    }
+  }
+  SDL_UnlockSurface(w);
+  EXPECT_EQ(wrong, 0);
+}
+
+// The host on a clock that moves only when it is read, a microsecond a reading: a pause's sleep
+// takes no time on it, so only the pause's own last stretch can bring it to its deadline, and
+// the clock's last reading inside the pause says exactly where the pause ended.
+class SteppedClockHost : public SdlHost {
+ public:
+  std::int64_t NowMicros() override { return now_ += 1; }
+  std::int64_t LastReading() const { return now_; }
+
+ private:
+  std::int64_t now_ = 1000000;
+};
+
+TEST(SdlHostPause, APauseReturnsNoEarlierThanItsDeadlineByTheHostsClock) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  SteppedClockHost host;
+  Machine machine{host};
+  ASSERT_TRUE(host.OpenScreen());
+  for (int i = 0; i < 8; ++i) {
+    const std::int64_t deadline = host.NowMicros() + 1000 + 250 * (i % 4);
+    host.SleepUntil(deadline);
+    ASSERT_GE(host.LastReading(), deadline) << "pause " << i;
+  }
+}
+
 TEST(SdlVideo, ViewportKeeps4To3AndWholeScales) {
   struct Case {
     int w, h;

@@ -27,9 +27,9 @@ TEST(SdlKeys, TheWindowSystemsStateAtAPressOverridesLostReleases) {
   PressReport up;  // the window system's state: no modifier held
   up.stateKnown = true;
   PressReport alt = up;
-  alt.alt = true;
+  alt.heldModifiers = kSystemMod1;
   PressReport ctrl = up;
-  ctrl.ctrl = true;
+  ctrl.heldModifiers = kSystemControl;
   struct Case {
     const char* name;
     SDL_Scancode modifier;
@@ -69,6 +69,40 @@ TEST(SdlKeys, TheWindowSystemsStateAtAPressOverridesLostReleases) {
   before.heldBeforeFocus = true;
   keys.KeyDown(SDL_SCANCODE_LCTRL, 0, before);
   EXPECT_EQ(keys.KeyDown(SDL_SCANCODE_C, 0).key.character, 'c');
+}
+
+// Right Alt is AltGr on a German layout: the window system holds Mod5 for it, not Mod1. Its own
+// press says so, and it stays Alt for the game; a lost release of it is still found out, and the
+// left Alt of the same layout is still checked against Mod1.
+TEST(SdlKeys, RightAltIsAltWhereTheLayoutMakesItAltGr) {
+  PressReport own;  // the report of right Alt's own press: nothing held yet, and the key sets Mod5
+  own.stateKnown = true;
+  own.keyModifiersKnown = true;
+  own.keyModifiers = kSystemMod5;
+  PressReport altGr;  // the report of the next press: Mod5 held
+  altGr.stateKnown = true;
+  altGr.keyModifiersKnown = true;
+  altGr.heldModifiers = kSystemMod5;
+  PressReport none = altGr;
+  none.heldModifiers = 0;
+  KeyboardTracker keys;
+  keys.KeyDown(SDL_SCANCODE_RALT, 0, own);
+  EXPECT_EQ(keys.KeyDown(SDL_SCANCODE_Q, 0, altGr).key, ExtendedKey(kScanAltQ));
+  EXPECT_EQ(keys.KeyDown(SDL_SCANCODE_RETURN, 0, altGr).action, KeyAction::ToggleFullscreen);
+  // Its release lost: the next press's state has no Mod5, so Q is a plain q from then on.
+  EXPECT_EQ(keys.KeyDown(SDL_SCANCODE_Q, 0, none).key, (KeyPress{'q', 16}));
+  EXPECT_EQ(keys.KeyDown(SDL_SCANCODE_Q, 0).key, (KeyPress{'q', 16}));
+  // Left Alt sets Mod1, and Mod5 held by right Alt does not keep it held after its release is
+  // lost: with right Alt let go too, Q is a plain q.
+  PressReport leftOwn = own;
+  leftOwn.keyModifiers = kSystemMod1;
+  keys.KeyDown(SDL_SCANCODE_LALT, 0, leftOwn);
+  PressReport rightOwn = own;
+  rightOwn.heldModifiers = kSystemMod1;
+  keys.KeyDown(SDL_SCANCODE_RALT, 0, rightOwn);
+  EXPECT_EQ(keys.KeyDown(SDL_SCANCODE_Q, 0, altGr).key, ExtendedKey(kScanAltQ));
+  keys.KeyUp(SDL_SCANCODE_RALT);
+  EXPECT_EQ(keys.KeyDown(SDL_SCANCODE_Q, 0).key, (KeyPress{'q', 16}));
 }
 
 }  // namespace

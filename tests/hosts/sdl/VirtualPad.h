@@ -14,8 +14,9 @@ class VirtualPad {
  public:
   // `update`, if given, is called with `userdata` every time SDL reads the controller, just
   // before it takes the values set: a script can play the controller from inside the game's
-  // own loop.
-  explicit VirtualPad(void (*update)(void*) = nullptr, void* userdata = nullptr) {
+  // own loop. Without `addMapping` the mapping of an earlier pad is taken, if SDL still has it
+  // (adding it again costs a search of all SDL's mappings).
+  explicit VirtualPad(void (*update)(void*) = nullptr, void* userdata = nullptr, bool addMapping = true) {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -31,6 +32,7 @@ class VirtualPad {
     joystick_ = SDL_JoystickOpen(index);
     if (joystick_ == nullptr) return;
     id_ = SDL_JoystickInstanceID(joystick_);
+    if (!addMapping) return;
     char guid[33];
     SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(joystick_), guid, sizeof guid);
     std::string mapping = std::string(guid) + "," + desc.name;

@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
         } else {
           zb::replay::InputLog header;
           header.gameVersion = options.gameVersion;
-          exitCode = zb::replay::RecordRun(machine, recordFile, header, run, "zb_net_peer");
+          exitCode = zb::replay::RecordRun(machine, recordFile, header, run, "zb_net_peer", /*timeWaits=*/false);
         }
         session.Detach();
         return exitCode;
