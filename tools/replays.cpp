@@ -100,10 +100,10 @@ bool RecordScene(const std::filesystem::path& path, const Script& script, bool s
   recorder.Finish(machine.console, code);
   std::string error;
   if (!zb::replay::WriteLogFile(path.string(), log, error)) {
-    std::fprintf(stderr, "zb_replays: %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "zb_replays: %s: %s\n", path.string().c_str(), error.c_str());
     return false;
   }
-  std::printf("%s: %d rounds, %u ticks, %zu keys, %ju bytes\n", path.c_str(), recorder.RoundsEnded(),
+  std::printf("%s: %d rounds, %u ticks, %zu keys, %ju bytes\n", path.string().c_str(), recorder.RoundsEnded(),
               static_cast<unsigned>(recorder.Ticks()), log.keys.size(),
               static_cast<std::uintmax_t>(std::filesystem::file_size(path)));
   return true;

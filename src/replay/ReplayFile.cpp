@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include <unistd.h>
+#include "replay/DiskFile.h"
 
 namespace zb::replay {
 namespace {
@@ -266,7 +266,7 @@ bool DecodeLog(const std::uint8_t* data, std::size_t size, InputLog& log, std::s
 }
 
 bool ReadLogFile(const std::string& path, InputLog& log, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenByName(path, "rb");
   if (file == nullptr) {
     error = std::string("cannot be read: ") + std::strerror(errno);
     return false;
@@ -300,19 +300,19 @@ bool WriteLogFile(const std::string& path, const InputLog& log, std::string& err
     error = std::string(doing) + ": " + std::strerror(errno);
     return false;
   };
-  std::FILE* file = std::fopen(part.c_str(), "wb");
+  std::FILE* file = OpenByName(part, "wb");
   if (file == nullptr) return fail("cannot be written");
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                       std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+                       FlushToDisk(file);
   const int writeErrno = errno;
   if (std::fclose(file) != 0 || !written) {
     errno = written ? errno : writeErrno;
-    std::remove(part.c_str());
+    RemoveByName(part);
     return fail("cannot be written");
   }
-  if (std::rename(part.c_str(), path.c_str()) != 0) {
+  if (!MoveIntoPlace(part, path)) {
     const int renameErrno = errno;
-    std::remove(part.c_str());
+    RemoveByName(part);
     errno = renameErrno;
     return fail("cannot be written");
   }

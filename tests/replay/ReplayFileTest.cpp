@@ -128,6 +128,21 @@ TEST(ReplayFile, FilesAreWrittenWholeAndReadWithinBounds) {
   ASSERT_TRUE(replay::ReadLogFile(path.string(), back, error)) << error;
   EXPECT_TRUE(back == log);
 
+  // Written again over itself, as the recorder does at every round's end, under a name in
+  // several scripts given in UTF-8: the newer log replaces the older under that very name.
+  const std::filesystem::path namedPath = Scratch("") / u8"rüpläy-Запись.zbr";
+  const std::u8string utf8 = namedPath.u8string();
+  const std::string named(utf8.begin(), utf8.end());
+  ASSERT_TRUE(replay::WriteLogFile(named, log, error)) << error;
+  InputLog longer = log;
+  longer.keys.push_back({4, CharKey('b'), false});
+  longer.endStep = 9;
+  ASSERT_TRUE(replay::WriteLogFile(named, longer, error)) << error;
+  ASSERT_TRUE(replay::ReadLogFile(named, back, error)) << error;
+  EXPECT_TRUE(back == longer);
+  EXPECT_TRUE(std::filesystem::exists(namedPath));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(namedPath) += ".part"));
+
   EXPECT_FALSE(replay::WriteLogFile((Scratch("") / "no-such-dir" / "x.zbr").string(), log, error));
   EXPECT_EQ(error, "cannot be written: No such file or directory");
   EXPECT_FALSE(replay::ReadLogFile((Scratch("") / "missing.zbr").string(), back, error));

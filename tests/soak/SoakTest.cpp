@@ -610,7 +610,7 @@ TEST(SoakReplay, AMatchsReplayPlaysBackToItsFrames) {
     }
     ASSERT_GT(frames.sums.size(), 100u);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zb-soak-" + std::to_string(getpid()));
-    setenv("ZB_SOAK_REPLAYS", dir.c_str(), 1);
+    setenv("ZB_SOAK_REPLAYS", dir.string().c_str(), 1);
     const std::string line = KeepReplay(m->log, seed);
     unsetenv("ZB_SOAK_REPLAYS");
     const std::string path = (dir / ("soak-" + std::to_string(seed) + ".zbr")).string();

@@ -145,6 +145,43 @@ wait_exit 10
 expect_code 0
 expect_no_output
 
+# A match recorded under a name in several scripts: the computer on both riders plays two rounds,
+# so the file is written and then replaced under that name at each round's end; Ctrl+Pause ends
+# the run with 255. The file is there under its very name, with no .part left beside it, and
+# plays back to the same exit code. Its rounds are counted by the tool on a copy with a plain name
+# (the tool reads its arguments in the system's code page).
+replays_exe="$(dirname "$exe")/zb_replays.exe"
+[ -f "$replays_exe" ] || fail "no $replays_exe beside the game"
+recorded_dir="$E2E_TMP/recorded"
+mkdir -p "$recorded_dir"
+recorded_name=$(printf 'r\xc3\xbcpl\xc3\xa4y-\xd0\x97\xd0\xb0\xd0\xbf\xd0\xb8\xd1\x81\xd1\x8c.zbr')
+recorded="$recorded_dir/$recorded_name"
+rounds_saved() {
+  [ -f "$recorded" ] || { echo 0; return; }
+  cp "$recorded" "$recorded_dir/copy.zbr"
+  wine "$replays_exe" play "$(winepath -w "$recorded_dir/copy.zbr")" --speed max </dev/null 2>/dev/null |
+    grep -c '^round ' || true
+}
+start_game wine "$exe" --record "$(winepath -w "$recorded")" --computer both
+wait_window
+deadline=$((SECONDS + 150))
+until [ "$(rounds_saved)" -ge 2 ]; do
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the recording run ended early ($(head -c 300 "$GAME_ERR"))"
+  [ "$SECONDS" -lt "$deadline" ] || fail "two rounds were not saved within 150 s (saved: $(rounds_saved))"
+  sleep 1
+done
+xdotool windowfocus --sync "$GAME_WINDOW" 2>/dev/null || true
+press_until_gone ctrl+Pause
+wait_exit 10
+expect_code 255
+expect_no_output
+[ "$(ls "$recorded_dir" | grep -v '^copy\.zbr$')" = "$recorded_name" ] ||
+  fail "the recording left: $(ls "$recorded_dir" | tr '\n' ' ')"
+start_game wine "$exe" --replay "$(winepath -w "$recorded")" --speed max
+wait_exit 60
+expect_code 255
+expect_no_output
+
 # Space starts a round; nobody steers, so both riders reach the far wall in the 149th tick (15 ms
 # pauses: about 2.2 s after the key) and Red's crash panel comes, not before. The money bag lies
 # at random and may end the round otherwise: such a round is played again, a few times.
