@@ -152,7 +152,9 @@ for (const output of [0, 1]) {
       assert.equal(await page.evaluate(() => window.zelbarrovantine.computerKeys), 0);
       const bounds = await page.evaluate(() => window.asked);
       assert.ok(bounds.length > 0 && Math.min(...bounds) >= 1000, 'a wait with no input sources sleeps until a key');
-      // A link of the players' line plays against the computer, keeping the seed.
+      // A link of the players' line plays against the computer, keeping the seed. Where the
+      // picture takes the room, the line is folded into "How to play".
+      if (!(await page.isVisible('#players'))) await page.click('#help-button');
       await page.click('#players a:has-text("you ride Red")');
       await lib.until(page, () => window.zelbarrovantine && window.zelbarrovantine.titleShownAt !== null &&
                                   window.zelbarrovantine.state === 'running');
