@@ -45,6 +45,7 @@ bool Lockstep::AddLocalKey(KeyPress key) {
 
 void Lockstep::Schedule(std::uint32_t frame) {
   const std::uint32_t target = frame + static_cast<std::uint32_t>(delay_);
+  reach_ = std::max(reach_, target + 1);
   if (target < localEnd_) return;  // the delay shrank: the keys wait for the next free frame
   // Never more frames unacknowledged than the window holds; the other side acknowledges every
   // frame it plays, so this waits only when it has stopped.
@@ -67,6 +68,7 @@ void Lockstep::NoteRoundEnd(std::uint32_t round, std::uint32_t checksum, int nex
   if (round != ownRoundCount_) return;
   ownRounds_[round % kRoundRing] =
       RoundEnd{round, checksum, static_cast<std::uint8_t>(std::clamp(nextDelay, 0, kMaxDelayFrames))};
+  ownRoundReach_[round % kRoundRing] = reach_;
   ++ownRoundCount_;
 }
 
@@ -76,8 +78,13 @@ std::optional<RoundEnd> Lockstep::PeerRoundEnd(std::uint32_t round) const {
 }
 
 Lockstep::Agreement Lockstep::RoundAgreement(std::uint32_t round) const {
+  if (round >= ownRoundCount_ || round + kRoundRing < ownRoundCount_) return Agreement::Pending;
   const std::optional<RoundEnd> theirs = PeerRoundEnd(round);
-  if (!theirs || round >= ownRoundCount_ || round + kRoundRing < ownRoundCount_) return Agreement::Pending;
+  if (!theirs) {
+    // Both sides schedule alike while their games agree, so before its round's end the other
+    // side scheduled no frame at or after this side's reach then.
+    return peerEnd_ > ownRoundReach_[round % kRoundRing] ? Agreement::Differ : Agreement::Pending;
+  }
   return theirs->checksum == ownRounds_[round % kRoundRing].checksum ? Agreement::Agree : Agreement::Differ;
 }
 

@@ -66,6 +66,11 @@ class Lockstep {
   // This side's round `round` (counted from 0, in order) ended with this checksum; the host
   // proposes `nextDelay` for the next round (the joiner passes 0).
   void NoteRoundEnd(std::uint32_t round, std::uint32_t checksum, int nextDelay);
+  // Differ also when the other side's round end has not come but frames of it have that, had
+  // its game gone as this one, it could have scheduled only after that round's end: every
+  // message sent after a round's end carries that end until it is acknowledged, so those frames
+  // would have brought it. Its game goes on where this one's round ended; waiting for that end
+  // could last for ever.
   enum class Agreement { Pending, Agree, Differ };
   Agreement RoundAgreement(std::uint32_t round) const;
   // The other side's round end, once received.
@@ -111,10 +116,12 @@ class Lockstep {
   std::array<std::int64_t, kWindow> peerArrivedAt_{};
   double slack_ = -1, peerSlack_ = -1;  // smoothed margins of arrival, in ms; -1 unknown
   std::uint32_t localEnd_ = 0;  // this side's frames below this are scheduled
+  std::uint32_t reach_ = 0;     // ... and below this, had the window never held any back
   std::uint32_t peerAck_ = 0;   // ... and those below this the other side holds
   std::uint32_t peerEnd_ = 0;   // the other side's frames below this are received
   std::uint32_t played_ = 0;    // frames below this are played
   std::array<RoundEnd, kRoundRing> ownRounds_{};
+  std::array<std::uint32_t, kRoundRing> ownRoundReach_{};  // reach_ when each round ended
   std::array<RoundEnd, kRoundRing> peerRounds_{};
   std::uint32_t ownRoundCount_ = 0, peerRoundAck_ = 0, peerRoundCount_ = 0;
   // The round trip: the other side's latest clock stamp and when it came.

@@ -168,6 +168,10 @@ void NetSession::NoteWaiting(std::int64_t since, bool& announced) {
   if (now - lastHeardMillis_ >= kSilenceLimitMillis) {
     EndWithError(kExitConnectionLost, "no word from the other player for 10 seconds: the match is over");
   }
+  // Its messages come, but not what this side waits for: the two sides wait for each other.
+  if (now - since >= kSilenceLimitMillis) {
+    EndWithError(kExitConnectionLost, "the other player's game has not gone on for 10 seconds: the match is over");
+  }
   if (peerEnded_ && peerLeft_ && peerCode_ == kExitDisagreement) {
     EndWithError(kExitDisagreement, "the other machine found that the two games differ: the match is stopped");
   }
@@ -189,6 +193,7 @@ double NetSession::AwaitFrame() {
     }
     NoteWaiting(since, announced);
     Service(2);
+    CheckAgreement();
   }
   if (announced) lines_.status("playing with " + setup_.peerAddress);
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -200,6 +205,9 @@ void NetSession::AwaitPeerRoundEnd(std::uint32_t round) {
   while (!engine_.PeerRoundEnd(round)) {
     NoteWaiting(since, announced);
     Service(2);
+    // The other game may not end this round where this one did: it then waits for this side's
+    // next frames as this side waits for its round's end.
+    CheckAgreement();
   }
   if (announced) lines_.status("playing with " + setup_.peerAddress);
 }
@@ -211,10 +219,17 @@ void NetSession::CheckAgreement() {
     if (a == Lockstep::Agreement::Differ) {
       const std::optional<RoundEnd> theirs = engine_.PeerRoundEnd(roundsChecked_);
       char text[160];
-      std::snprintf(text, sizeof text,
-                    "the two games differ at the end of round %u (surface checksums %08x here, %08x there): "
-                    "the match is stopped",
-                    roundsChecked_ + 1, roundChecksums_[roundsChecked_], theirs ? theirs->checksum : 0u);
+      if (theirs) {
+        std::snprintf(text, sizeof text,
+                      "the two games differ at the end of round %u (surface checksums %08x here, %08x there): "
+                      "the match is stopped",
+                      roundsChecked_ + 1, roundChecksums_[roundsChecked_], theirs->checksum);
+      } else {
+        std::snprintf(text, sizeof text,
+                      "the two games differ at the end of round %u (it ended here and goes on there): "
+                      "the match is stopped",
+                      roundsChecked_ + 1);
+      }
       EndWithError(kExitDisagreement, text);
     }
     ++roundsChecked_;

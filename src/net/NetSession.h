@@ -12,8 +12,10 @@
 // Supports: the host's wait for its player at its first blocking step (the title on the screen),
 // refusing a wrong code, a different version and a third machine with a line on this terminal;
 // "waiting for the other player" after half a second without its keys; the end after 10 seconds
-// of silence; the end of both games when one side's person leaves; a checksum difference ends
-// both. Each end is one line on standard error and an exit code of its own.
+// of silence, or of one wait while the other side talks but its game does not go on; the end of
+// both games when one side's person leaves; a difference ends both: a checksum at a round's end,
+// or a round that ended on one side while the other's frames show its game went on. Each end is
+// one line on standard error and an exit code of its own.
 #pragma once
 
 #include <cstdint>

@@ -31,6 +31,10 @@ struct Side {
   std::vector<std::vector<KeyPress>> played[2];  // per frame, Red's and Green's keys played
   std::size_t largestMessage = 0;
   std::uint32_t mostUnacked = 0;
+  // A round's end at this frame (noted before its keys are scheduled, as the game does), and,
+  // as the joiner does at the next round's start, a stop at this frame until the other side's
+  // round end has come.
+  std::uint32_t roundEndAt = UINT32_MAX, awaitPeerRoundEndAt = UINT32_MAX;
 
   void Send(std::int64_t now) {
     Message m;
@@ -51,6 +55,11 @@ struct Side {
       EXPECT_TRUE(engine.Receive(m->frames, now));
     }
     if (now < nextAt) return;
+    if (!scheduled && frame == roundEndAt) engine.NoteRoundEnd(0, 1234, 0);
+    if (!scheduled && frame == awaitPeerRoundEndAt && !engine.PeerRoundEnd(0)) {
+      if (now - lastSent >= kFrameMillis) Send(now);
+      return;
+    }
     if (!scheduled) {
       random = random * 6364136223846793005ull + 1442695040888963407ull;
       if ((random >> 60) == 0) {  // about one frame in 16
@@ -238,6 +247,48 @@ TEST(Lockstep, RoundEndsAreComparedWhenBothAreKnown) {
   EXPECT_EQ(green.PeerRoundEnd(1)->nextDelay, 2);
   green.NoteRoundEnd(1, 999, 0);
   EXPECT_EQ(green.RoundAgreement(1), Lockstep::Agreement::Differ);
+}
+
+// One game's round ends at frame 200 and its next starts at 230, where (as the joiner) it waits
+// for the other side's end of that round. When the other game's round goes on to frame 600, the
+// two wait for each other while their messages still come: the waiting side must find the games
+// differ, never on a game that agrees, under delay and loss alike.
+TEST(Lockstep, ARoundEndedOnOneSideOnlyIsADifferenceNotAWaitForEver) {
+  const Condition conditions[] = {
+      {"no delay", {0, 0, 0}},
+      {"60 ms and 10% loss", {60, 15, 10}},
+  };
+  for (const Condition& c : conditions) {
+    for (const bool agree : {true, false}) {
+      MemoryLink link(c.link, 11);
+      const int delay = ChooseDelay(2.0 * static_cast<double>(c.link.delayMillis + c.link.jitterMillis));
+      Side red(Seat::Red, link.Side(0), delay, 1), green(Seat::Green, link.Side(1), delay, 2);
+      red.roundEndAt = agree ? 200 : 600;
+      green.roundEndAt = 200;
+      green.awaitPeerRoundEndAt = 230;
+      std::int64_t differAt = -1;
+      for (std::int64_t t = 0; t < 15000; ++t) {
+        red.Step(link.Now());
+        green.Step(link.Now());
+        if (differAt < 0 && green.engine.RoundAgreement(0) == Lockstep::Agreement::Differ) differAt = t;
+        EXPECT_NE(red.engine.RoundAgreement(0), Lockstep::Agreement::Differ) << c.name;
+        link.Advance(1);
+      }
+      if (agree) {
+        EXPECT_EQ(differAt, -1) << c.name;
+        EXPECT_EQ(green.engine.RoundAgreement(0), Lockstep::Agreement::Agree) << c.name;
+        ExpectAgreement(red, green, c.name);
+        EXPECT_GT(green.frame, 600u) << c.name;
+      } else {
+        // Red never reached its round's end: it waits at the frame green has not scheduled.
+        EXPECT_LT(red.frame, 600u) << c.name;
+        EXPECT_EQ(green.frame, 230u) << c.name;
+        ASSERT_GE(differAt, 0) << c.name;
+        // Found within a few round trips of red's wait, long before the 10 s of the wait's end.
+        EXPECT_LT(differAt, 230 * kFrameMillis + 2000) << c.name;
+      }
+    }
+  }
 }
 
 TEST(Lockstep, TheDelayCoversHalfTheRoundTripWithAMargin) {

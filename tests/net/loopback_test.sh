@@ -34,11 +34,12 @@ expect_exit join 0
 expect_same_match host join
 echo "match: $(result_of host | cut -c1-60)..."
 
-# Two games that go otherwise (one side's first random number differs) both stop at the first
-# round's end, each with its line and exit code 6.
+# Two games that go otherwise (every random number of one side is 1, so a money bag shows there
+# from the first ticks) both stop at the first round's end, each with its line and exit code 6,
+# also when that round ends on one side long before the other.
 start_peer dhost "$PEER" --host $((base + 5)) --code ABCDEF --rounds 20
 sleep 0.3
-start_peer djoin "$PEER" --join "127.0.0.1:$((base + 5))" ABCDEF --random 0
+start_peer djoin "$PEER" --join "127.0.0.1:$((base + 5))" ABCDEF --random 1
 wait_peer dhost 60
 wait_peer djoin 60
 expect_exit dhost 6
