@@ -27,9 +27,9 @@ wait_replay_window() {
 }
 
 # Headless recordings, the scripted scenes and the computer's matches, at several speeds.
-for spec in play:1 play:max crash:2 win:4 win:max demo-1:max demo-2:max; do
-  name=${spec%%:*}
-  speed=${spec#*:}
+for run in play:1 play:max crash:2 win:4 win:max demo-1:max demo-2:max; do
+  name=${run%%:*}
+  speed=${run#*:}
   args=(--replay "$dir/$name.zbr")
   [ "$speed" = 1 ] || args+=(--speed "$speed")
   start_game "$game" "${args[@]}"
