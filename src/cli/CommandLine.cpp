@@ -63,6 +63,14 @@ bool ParseReplayOption(const std::vector<std::string>& args, std::size_t& i, Com
         line.error = "option " + name + (name == "--speed" ? " needs a speed: 2, 4 or max" : " needs a file");
         return true;
       }
+      // A file named like an option is far more likely a forgotten file: `--record --mute`
+      // would otherwise write a file called --mute and play with the sound on, `--replay -h`
+      // read a file called -h.
+      if (name != "--speed" && !args[i + 1].empty() && args[i + 1][0] == '-') {
+        line.error = "option " + name + " needs a file, not the option '" + args[i + 1] +
+                     "' (a file of that name: ./" + args[i + 1] + ")";
+        return true;
+      }
       value = args[++i];
     } else if (arg.rfind(name + "=", 0) == 0) {
       value = arg.substr(name.size() + 1);
