@@ -32,6 +32,10 @@ bool ParseJoinCode(const std::string& text, std::string& code) {
 
 // "--join ADDRESS[:PORT] CODE", from the two arguments after the option.
 std::string ParseJoin(const std::string& target, const std::string& codeText, CommandLine& line) {
+  // No host name starts with '-': this is an option where the address was left out.
+  if (!target.empty() && target[0] == '-') {
+    return "option --join needs the host's address and the join code it printed, not the option '" + target + "'";
+  }
   std::string address = target;
   const std::size_t colon = target.rfind(':');
   if (colon != std::string::npos) {

@@ -27,6 +27,8 @@ TEST(NetOptions, ParsedWithTheirErrors) {
       {{"--join", "10.1.2.3", "K7QMZ"}, NetRole::Join, 0, "", "", "not a join code"},
       {{"--join", "10.1.2.3", "K7QMZ0"}, NetRole::Join, 0, "", "", "not a join code"},  // 0 is not in it
       {{"--join", "a;b", "K7QMZP"}, NetRole::Join, 0, "", "", "not an address"},
+      {{"--join", "-h", "K7QMZP"}, NetRole::Join, 0, "", "", "not the option '-h'"},
+      {{"--join", "-x.example", "K7QMZP"}, NetRole::Join, 0, "", "", "not the option '-x.example'"},
       {{"--join", "h", "K7QMZP", "--computer", "red"}, NetRole::Join, 0, "", "", "only this machine's rider"},
       {{"--host", "--computer", "both"}, NetRole::Host, 0, "", "", "only this machine's rider"},
       {{"--host", "--replay", "f"}, NetRole::Host, 0, "", "", "cannot go with --host"},
