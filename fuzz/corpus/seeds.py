@@ -237,7 +237,9 @@ def options():
              "computer-red": ["--computer", "red"], "computer-both": ["--computer=both"],
              "unknown": ["--frobnicate"], "word": ["play"], "help-then-unknown": ["--help", "--nope"],
              "missing-rider": ["--computer"], "clear-screen": ["\x1b[2J"], "line-break": ["a\nb"],
-             "bad-rider-escape": ["--computer=\x1b[31mred"], "mute": ["--mute", "--computer", "green"]}
+             "bad-rider-escape": ["--computer=\x1b[31mred"], "mute": ["--mute", "--computer", "green"],
+             "replay-then-computer": ["--replay", "--computer="], "replay-then-help": ["--replay", "-h"],
+             "join-then-help": ["--join", "-h", "eeeeA6"]}
     return {name: b"".join(a.encode() + b"\0" for a in args) for name, args in lists.items()}
 
 
