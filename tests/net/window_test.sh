@@ -1,9 +1,10 @@
-# The real game on two machines, each in a network namespace of its own with 20 +- 5 ms each way
-# between them, both windows in one private X server: the host prints the command that joins and
-# says in its caption that it waits; that very command joins; a key in the joiner's window starts
-# the match for both; the computer rides each machine's rider through a round; a key in the
-# host's window ends the round's panel and Alt+Q there ends the match for both, each with exit
-# code 0, and both machines' replays are the same file. Root only: otherwise skipped.
+# The real game on two machines, each in a network namespace of its own, both windows in one
+# private X server, in each condition of the link in turn (no delay; 20 +- 5, 60 +- 15 and
+# 150 +- 30 ms each way; 2 % and 10 % of the packets lost): the host prints the command that
+# joins and says in its caption that it waits; that very command joins; a key in the joiner's
+# window starts the match for both; the computer rides each machine's rider through a round; a
+# key in the host's window ends the round's panel and Alt+Q there ends the match for both, each
+# with exit code 0, and both machines' replays are the same file. Root only: otherwise skipped.
 # Usage: window_test.sh ZB_NET_PEER GAME ZB_REPLAYS
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/netlab.sh"
@@ -21,9 +22,6 @@ read -r -t 10 number <"$fifo" || fail "Xvfb did not start"
 export DISPLAY=":$number" SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
-lab_link 0 20 5 0
-start_peer host ip netns exec "$LAB_A" "$GAME" --host --computer red --record "$NET_TMP/host.zbr"
-
 # window_of NAME TITLE: the window of that peer's process once its title contains TITLE.
 window_of() {
   local pidvar="PID_$1" w="" i
@@ -34,38 +32,62 @@ window_of() {
   done
   fail "no window of $1 titled '$2': $(cat "$NET_TMP/$1.out" "$NET_TMP/$1.err")"
 }
-window_of host "waiting for a player to join" >/dev/null
-command=$(grep -E "^  [^ ]+ --join $LAB_ADDR_A:47474 [A-Z0-9]{6}$" "$NET_TMP/host.out" | head -n 1 || true)
-[ -n "$command" ] || fail "the host printed no join command for $LAB_ADDR_A: $(cat "$NET_TMP/host.out")"
-read -r -a words <<<"$command"
-start_peer join ip netns exec "$LAB_B" "$GAME" "${words[@]:1}" --computer green --record "$NET_TMP/join.zbr"
-host_window=$(window_of host "playing with")
-join_window=$(window_of join "playing with")
-echo "joined with: ${words[*]:1}; both captions say 'playing with'"
 
-xdotool windowfocus --sync "$join_window" 2>/dev/null || true
-xdotool key --clearmodifiers space
-# A round: over once the host's replay holds its end.
-for i in $(seq 900); do
-  "$REPLAYS" play "$NET_TMP/host.zbr" 2>/dev/null | grep -q '^round 1 ' && break
-  sleep 0.1
-done
-"$REPLAYS" play "$NET_TMP/host.zbr" 2>/dev/null | grep -q '^round 1 ' || fail "no round ended within 90 s"
-xdotool windowfocus --sync "$host_window" 2>/dev/null || true
-xdotool key --clearmodifiers space
-sleep 1.5
-# On a busy machine the panel may still be waiting when Alt+Q comes, and there Alt+Q ends only
-# the panel, as any key does; so it is pressed again, a few times at most, until the match ends.
-for try in 1 2 3; do
-  xdotool key --clearmodifiers alt+q
-  for i in $(seq 50); do
-    kill -0 "$PID_host" 2>/dev/null || break 2
+# press WINDOW KEY...: the keys in that window, once it has the focus and the game has seen it
+# come (a key that comes first is the other window's).
+press() {
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 0.2
+  xdotool key --clearmodifiers "$@"
+}
+
+# play_over N NAME DELAY JITTER LOSS: a round over link N in that condition, as said above.
+play_over() {
+  local n=$1 name=$2 host="host$1" join="join$1" pid="PID_host$1" command words host_window join_window i try
+  lab_link "$n" "$3" "$4" "$5"
+  start_peer "$host" ip netns exec "$LAB_A" "$GAME" --host --computer red --record "$NET_TMP/$host.zbr"
+
+  window_of "$host" "waiting for a player to join" >/dev/null
+  command=$(grep -E "^  [^ ]+ --join $LAB_ADDR_A:47474 [A-Z0-9]{6}$" "$NET_TMP/$host.out" | head -n 1 || true)
+  [ -n "$command" ] || fail "the host printed no join command for $LAB_ADDR_A: $(cat "$NET_TMP/$host.out")"
+  read -r -a words <<<"$command"
+  start_peer "$join" ip netns exec "$LAB_B" "$GAME" "${words[@]:1}" --computer green --record "$NET_TMP/$join.zbr"
+  host_window=$(window_of "$host" "playing with")
+  join_window=$(window_of "$join" "playing with")
+  echo "$name: joined with: ${words[*]:1}; both captions say 'playing with'"
+
+  press "$join_window" space
+  # A round: over once the host's replay holds its end.
+  for i in $(seq 900); do
+    "$REPLAYS" play "$NET_TMP/$host.zbr" 2>/dev/null | grep -q '^round 1 ' && break
     sleep 0.1
   done
-done
-wait_peer host 20
-wait_peer join 20
-expect_exit host 0
-expect_exit join 0
-cmp -s "$NET_TMP/host.zbr" "$NET_TMP/join.zbr" || fail "the two machines' replays differ"
-echo "a round played; Alt+Q ended both; the replays are equal: $("$REPLAYS" play "$NET_TMP/host.zbr" | tr '\n' ' ')"
+  "$REPLAYS" play "$NET_TMP/$host.zbr" 2>/dev/null | grep -q '^round 1 ' || fail "$name: no round ended within 90 s: $(tail -n 3 "$NET_TMP/$host.err" "$NET_TMP/$join.err")"
+  press "$host_window" space
+  sleep 1.5
+  # On a busy machine the panel may still be waiting when Alt+Q comes, and there Alt+Q ends only
+  # the panel, as any key does; so it is pressed again, a few times at most, until the match ends.
+  for try in 1 2 3; do
+    press "$host_window" alt+q
+    for i in $(seq 50); do
+      kill -0 "${!pid}" 2>/dev/null || break 2
+      sleep 0.1
+    done
+  done
+  wait_peer "$host" 20
+  wait_peer "$join" 20
+  expect_exit "$host" 0
+  expect_exit "$join" 0
+  cmp -s "$NET_TMP/$host.zbr" "$NET_TMP/$join.zbr" || fail "$name: the two machines' replays differ"
+  echo "$name: a round played; Alt+Q ended both; the replays are equal: $("$REPLAYS" play "$NET_TMP/$host.zbr" | tr '\n' ' ')"
+  lab_unlink "$n" || true  # its kills of what already ended may fail
+}
+
+play_over 0 "no delay" 0 0 0
+play_over 1 "20 +- 5 ms" 20 5 0
+play_over 2 "60 +- 15 ms" 60 15 0
+play_over 3 "150 +- 30 ms" 150 30 0
+play_over 4 "2 % loss" 0 0 2
+play_over 5 "10 % loss" 0 0 10
