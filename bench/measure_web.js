@@ -211,9 +211,12 @@ async function measureBare(browser, viewport, bare, byLabel) {
   await page.goto(barePage(bare));
   await page.keyboard.press('Space');
   await sleep(BARE_SETTLE_MILLIS);
+  const frames = () => page.evaluate(() => [frame, performance.now()]);
+  const before = await frames();
   const cpu = await cpuShare(PLAY_MILLIS / 1000, byLabel);
+  const after = await frames();
   await context.close();
-  return cpu;
+  return { cpu, period: (after[1] - before[1]) / (after[0] - before[0]) };
 }
 
 // The game's page in play against the bare page, in interleaved rounds, each round in turn in
@@ -221,9 +224,9 @@ async function measureBare(browser, viewport, bare, byLabel) {
 async function playVersusBare(browser, builds, viewport) {
   const servers = [];
   for (const build of builds) servers.push(await lib.startServer(build));
-  const sides = [{ name: 'bare page', bare: {}, cpu: [], byLabel: {} },
-                 { name: 'bare page with sound', bare: { sound: true }, cpu: [], byLabel: {} },
-                 { name: 'bare page with sound and controllers', bare: { sound: true, controllers: true }, cpu: [], byLabel: {} }];
+  const sides = [{ name: 'bare page', bare: {}, cpu: [], byLabel: {}, periods: [] },
+                 { name: 'bare page with sound', bare: { sound: true }, cpu: [], byLabel: {}, periods: [] },
+                 { name: 'bare page with sound and controllers', bare: { sound: true, controllers: true }, cpu: [], byLabel: {}, periods: [] }];
   builds.forEach((build, i) => sides.push({ name: i === 0 ? 'game in play' : `game in play (${path.relative(ROOT, build) || build})`,
                                             server: servers[i], cpu: [], byLabel: {}, periods: [], yieldMillis: [], timers: [] }));
   try {
@@ -231,7 +234,9 @@ async function playVersusBare(browser, builds, viewport) {
       const order = round % 2 === 0 ? sides : [...sides].reverse();
       for (const side of order) {
         if (!side.server) {
-          side.cpu.push(await measureBare(browser, viewport, side.bare, side.byLabel));
+          const bare = await measureBare(browser, viewport, side.bare, side.byLabel);
+          side.cpu.push(bare.cpu);
+          side.periods.push(bare.period);
           continue;
         }
         const play = await measurePlay(browser, side.server.url + `?seed=${SEED}`, viewport, side.byLabel);
@@ -255,6 +260,7 @@ function printVersus(sides) {
   for (const side of sides) {
     const cpu = median(side.cpu);
     let line = `  ${side.name}: median ${cpu.toFixed(2)}% of one core (${side.cpu.map((v) => v.toFixed(1)).join(', ')})`;
+    if (!side.server) line += `, a frame every ${median(side.periods).toFixed(2)} ms (median of the rounds' means)`;
     if (side.server) {
       line += `, ${(cpu / bare).toFixed(2)}x the bare page` +
               bares.slice(1).map((other) => `, ${(cpu / median(other.cpu)).toFixed(2)}x the ${other.name}`).join('');
@@ -262,7 +268,7 @@ function printVersus(sides) {
       line += `, ${(cpu / bare).toFixed(2)}x the bare page`;
     }
     console.log(line);
-    if (side.periods && side.periods.length > 0) {
+    if (side.server && side.periods.length > 0) {
       let pauses = `    tick period median ${median(side.periods).toFixed(2)} ms, 99th percentile ` +
                    `${percentile(side.periods, 0.99).toFixed(2)} ms (${side.periods.length} ticks)`;
       if (side.yieldMillis.length > 0) {

@@ -5,12 +5,15 @@
 // with an audio device open as the game's speaker opens one (the game plays sound; the plain
 // floor does not, so it leaves out a cost that any SDL2 program with sound pays).
 //
-//   zb_floor [SECONDS] [--audio [--samples N] [--paused]]
-//       runs that long (default: until closed or sent SIGTERM or SIGINT); --audio also opens the
-//       default audio device as the game does (48 kHz, 16-bit mono, buffers of 1024 samples or
-//       N) and feeds it silence from its callback, or leaves it paused (--paused)
+//   zb_floor [SECONDS] [--paced] [--audio [--samples N] [--paused]]
+//       runs that long (default: until closed or sent SIGTERM or SIGINT); --paced sends a frame
+//       every 15 ms on average, as the game's ticks come (by default it sleeps 15 ms after each
+//       frame's work, so its frames come a little less often); --audio also opens the default
+//       audio device as the game does (48 kHz, 16-bit mono, buffers of 1024 samples or N) and
+//       feeds it silence from its callback, or leaves it paused (--paused)
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,11 +45,13 @@ SDL_AudioDeviceID OpenAudio(int samples, bool paused) {
 
 int main(int argc, char** argv) {
   Uint32 seconds = 0;
-  bool audio = false, paused = false;
+  bool audio = false, paused = false, paced = false;
   int samples = kAudioSamples;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--audio") == 0) {
       audio = true;
+    } else if (std::strcmp(argv[i], "--paced") == 0) {
+      paced = true;
     } else if (std::strcmp(argv[i], "--paused") == 0) {
       paused = true;
     } else if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc) {
@@ -74,6 +79,9 @@ int main(int argc, char** argv) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
       if (event.type == SDL_QUIT) {
+        // How many frames were sent in how long: without --paced a little fewer than one every
+        // 15 ms, as its sleep comes after each frame's work.
+        std::printf("%u frames in %u ms\n", frame, SDL_GetTicks() - start);
         SDL_Quit();
         return 0;
       }
@@ -83,7 +91,12 @@ int main(int argc, char** argv) {
     SDL_Rect square{static_cast<int>(frame % (kWidth / kSquare)) * kSquare, kHeight / 2, kSquare, kSquare};
     SDL_FillRect(surface, &square, SDL_MapRGB(surface->format, static_cast<Uint8>(frame), 255, 255));
     SDL_UpdateWindowSurfaceRects(window, &square, 1);
-    SDL_Delay(kFrameMillis);
+    if (paced) {
+      const Uint32 next = start + (frame + 1) * kFrameMillis, now = SDL_GetTicks();
+      if (static_cast<Sint32>(next - now) > 0) SDL_Delay(next - now);
+    } else {
+      SDL_Delay(kFrameMillis);
+    }
   }
   SDL_DestroyWindow(window);
   SDL_Quit();
