@@ -5,7 +5,11 @@
 // the title and a round in play, without game controllers and with two scripted ones connected,
 // all in one run of the browser. First, and alone with --versus-only, the page in play against a
 // bare canvas page (a 1 by 9 rectangle put into a CSS-scaled 640 by 480 canvas every 15 ms),
-// interleaved, with the ratio of their medians and where the browser's time went, by thread.
+// interleaved, with the ratio of their medians and where the browser's time went, by thread. The
+// bare page has neither sound nor game controllers, the game's page both: the same bare page with
+// its audio running from the first key as the page's speaker runs it, and that page also
+// listening for controllers as the page does while a round is played, run in the same rounds,
+// and the page's CPU is given as a ratio to each.
 //
 //   bench/measure_web.js [--versus-only] [--rounds N] [--compare OTHER_BUILD_DIR] [BUILD_DIR]
 //
@@ -42,10 +46,31 @@ const IDLE_PAGE = 'data:text/html,<!doctype html><title>idle</title><body style=
 // The bare page that the game in play is measured against: what the game's screen shows the
 // browser at every tick (a canvas of 640 by 480 at scale 2, a trail column's few pixels put into
 // it every 15 ms), and nothing else.
-const BARE_PAGE = 'data:text/html,' + encodeURIComponent(`<!doctype html><title>bare</title>
+// With `sound`, the first key starts an audio context with a gain node and a first oscillator
+// started and stopped at once, as the page's speaker does; with `controllers`, the page listens
+// for game controllers being connected and gone, and asks for them once, as the page does.
+const barePage = ({ sound = false, controllers = false } = {}) => 'data:text/html,' + encodeURIComponent(`<!doctype html><title>bare</title>
 <body style="margin:0;background:#000;display:flex;align-items:center;justify-content:center;height:100vh">
 <canvas id="c" width="640" height="480" style="width:1280px;height:960px;image-rendering:pixelated"></canvas>
 <script>
+  if (${sound}) {
+    window.addEventListener('keydown', function () {
+      if (window.audio) return;
+      window.audio = new AudioContext();
+      var output = window.audio.createGain();
+      output.gain.value = 0.15;
+      output.connect(window.audio.destination);
+      var first = window.audio.createOscillator();
+      first.connect(output);
+      first.start();
+      first.stop();
+    });
+  }
+  if (${controllers}) {
+    window.addEventListener('gamepadconnected', function () {});
+    window.addEventListener('gamepaddisconnected', function () {});
+    navigator.getGamepads();
+  }
   var context = document.getElementById('c').getContext('2d', { alpha: false });
   context.fillStyle = '#0000aa';
   context.fillRect(0, 0, 640, 480);
@@ -180,13 +205,18 @@ async function measurePlay(browser, url, viewport, byLabel) {
            timers: after.timers !== undefined ? (after.timers - before.timers) / pauses : null };
 }
 
-async function measureBare(browser, viewport, byLabel) {
+async function measureBare(browser, viewport, bare, byLabel) {
   const context = await browser.newContext({ viewport });
-  await (await context.newPage()).goto(BARE_PAGE);
+  const page = await context.newPage();
+  await page.goto(barePage(bare));
+  await page.keyboard.press('Space');
   await sleep(BARE_SETTLE_MILLIS);
+  const frames = () => page.evaluate(() => [frame, performance.now()]);
+  const before = await frames();
   const cpu = await cpuShare(PLAY_MILLIS / 1000, byLabel);
+  const after = await frames();
   await context.close();
-  return cpu;
+  return { cpu, period: (after[1] - before[1]) / (after[0] - before[0]) };
 }
 
 // The game's page in play against the bare page, in interleaved rounds, each round in turn in
@@ -194,7 +224,9 @@ async function measureBare(browser, viewport, byLabel) {
 async function playVersusBare(browser, builds, viewport) {
   const servers = [];
   for (const build of builds) servers.push(await lib.startServer(build));
-  const sides = [{ name: 'bare page', cpu: [], byLabel: {} }];
+  const sides = [{ name: 'bare page', bare: {}, cpu: [], byLabel: {}, periods: [] },
+                 { name: 'bare page with sound', bare: { sound: true }, cpu: [], byLabel: {}, periods: [] },
+                 { name: 'bare page with sound and controllers', bare: { sound: true, controllers: true }, cpu: [], byLabel: {}, periods: [] }];
   builds.forEach((build, i) => sides.push({ name: i === 0 ? 'game in play' : `game in play (${path.relative(ROOT, build) || build})`,
                                             server: servers[i], cpu: [], byLabel: {}, periods: [], yieldMillis: [], timers: [] }));
   try {
@@ -202,7 +234,9 @@ async function playVersusBare(browser, builds, viewport) {
       const order = round % 2 === 0 ? sides : [...sides].reverse();
       for (const side of order) {
         if (!side.server) {
-          side.cpu.push(await measureBare(browser, viewport, side.byLabel));
+          const bare = await measureBare(browser, viewport, side.bare, side.byLabel);
+          side.cpu.push(bare.cpu);
+          side.periods.push(bare.period);
           continue;
         }
         const play = await measurePlay(browser, side.server.url + `?seed=${SEED}`, viewport, side.byLabel);
@@ -220,14 +254,21 @@ async function playVersusBare(browser, builds, viewport) {
 
 function printVersus(sides) {
   const bare = median(sides[0].cpu);
+  const bares = sides.filter((side) => !side.server);
   console.log(`page in play against the bare page, ${args.rounds} interleaved rounds of ${PLAY_MILLIS / 1000} s, ` +
               `load average ${os.loadavg()[0].toFixed(1)}:`);
   for (const side of sides) {
     const cpu = median(side.cpu);
     let line = `  ${side.name}: median ${cpu.toFixed(2)}% of one core (${side.cpu.map((v) => v.toFixed(1)).join(', ')})`;
-    if (side.server) line += `, ${(cpu / bare).toFixed(2)}x the bare page`;
+    if (!side.server) line += `, a frame every ${median(side.periods).toFixed(2)} ms (median of the rounds' means)`;
+    if (side.server) {
+      line += `, ${(cpu / bare).toFixed(2)}x the bare page` +
+              bares.slice(1).map((other) => `, ${(cpu / median(other.cpu)).toFixed(2)}x the ${other.name}`).join('');
+    } else if (side !== sides[0]) {
+      line += `, ${(cpu / bare).toFixed(2)}x the bare page`;
+    }
     console.log(line);
-    if (side.periods && side.periods.length > 0) {
+    if (side.server && side.periods.length > 0) {
       let pauses = `    tick period median ${median(side.periods).toFixed(2)} ms, 99th percentile ` +
                    `${percentile(side.periods, 0.99).toFixed(2)} ms (${side.periods.length} ticks)`;
       if (side.yieldMillis.length > 0) {
