@@ -67,11 +67,13 @@ play_over() {
   "$REPLAYS" play "$NET_TMP/$host.zbr" 2>/dev/null | grep -q '^round 1 ' || fail "$name: no round ended within 90 s: $(tail -n 3 "$NET_TMP/$host.err" "$NET_TMP/$join.err")"
   press "$host_window" space
   sleep 1.5
-  # On a busy machine the panel may still be waiting when Alt+Q comes, and there Alt+Q ends only
-  # the panel, as any key does; so it is pressed again, a few times at most, until the match ends.
-  for try in 1 2 3; do
+  # On a busy machine the panel may still be waiting when Alt+Q comes, and a round of two
+  # computers can end again before it lands (with a long delay most of all): at a panel Alt+Q
+  # ends only the panel, as any key does. So it is pressed again, eight times at most, until the
+  # match ends.
+  for try in $(seq 8); do
     press "$host_window" alt+q
-    for i in $(seq 50); do
+    for i in $(seq 30); do
       kill -0 "${!pid}" 2>/dev/null || break 2
       sleep 0.1
     done
