@@ -13,15 +13,6 @@ LEFT_ALT=64 RIGHT_ALT=108 KEY_Q=24 KEY_RETURN=36
 
 keycodes() { python3 "$E2E_DIR/xhelper.py" keycodes 0 "$@"; }
 
-# Waits at most $2 seconds for the window to be $1 (WIDTHxHEIGHT).
-wait_size() {
-  local deadline=$((SECONDS + $2))
-  until [ "$(window_size)" = "$1" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-
 for layout in us de; do
   start_xvfb
   setxkbmap -display "$DISPLAY" "$layout" || fail "setxkbmap $layout failed"
