@@ -3,7 +3,8 @@
 # driver, which writes the stream to a file at a pace of its own, about half a per cent fast, and
 # told to wait 20 ms a buffer, over 5 % fast. The desktop host plays clicks at the game's pace (a
 # tone on at a tick, off at the next tick's start, 15 ms later), idle, with every core kept busy
-# by other processes, and on the fast device: every click comes out as long as the host had it
+# by other processes, on the fast device, and with clicks far enough apart that the speaker's
+# audio thread sleeps between them (each click then wakes it): every click comes out as long as the host had it
 # on, to within a millisecond (and the device's drift), and so 600 to 1000 samples long (12.5 to
 # 21 ms at 48 kHz) whenever its tick was: never cut to the buffer's 1024 samples. A tick that a
 # busy system stretched makes a longer click, as it would in the game.
@@ -20,8 +21,10 @@ stop_load() {
 }
 trap 'stop_load; cleanup' EXIT
 
-clicks=12
-for setting in "idle" "every core busy" "a device 5 % fast"; do
+for setting in "idle" "every core busy" "a device 5 % fast" "asleep between clicks"; do
+  clicks=12
+  spacing=()
+  [ "$setting" = "asleep between clicks" ] && clicks=4 && spacing=(100)
   delay=()
   [ "$setting" = "a device 5 % fast" ] && delay=(SDL_DISKAUDIODELAY=20)
   if [ "$setting" = "every core busy" ]; then
@@ -32,7 +35,7 @@ for setting in "idle" "every core busy" "a device 5 % fast"; do
   fi
   audio="$E2E_TMP/audio.raw"
   rm -f "$audio"
-  start_game env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "${delay[@]}" "$probe" clicks "$clicks"
+  start_game env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "${delay[@]}" "$probe" clicks "$clicks" "${spacing[@]}"
   wait_exit 30
   expect_code 0
   stop_load

@@ -36,6 +36,10 @@ constexpr double kAllowanceFallPerSecond = 2000;
 constexpr double kAllowanceStepMicros = 200;
 // A buffer catches up with the moments it should sound by at most this share of its length.
 constexpr double kCatchUpShare = 0.02;
+// The audio thread sleeps once the speaker has been silent this long: long enough that a hopping
+// bag (a click every 300 ms) keeps it awake, and each click of a hop comes through a stream that
+// never stopped.
+constexpr std::int64_t kSleepAfterSilenceMicros = 1000000;
 
 // Division rounding towards minus infinity, and towards plus infinity.
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -114,6 +118,12 @@ StreamClock DeviceClock::Follow(std::int64_t now, std::int64_t first, int count)
   return clock;
 }
 
+StreamClock DeviceClock::Wake(std::int64_t askedAt, std::int64_t now, std::int64_t first, int count) {
+  if (static_cast<double>(now - askedAt) <= count * microsPerSample_) return Follow(askedAt, first, count);
+  started_ = false;
+  return Follow(now, first, count);
+}
+
 std::int64_t DeviceClock::MarginMicros() const { return std::llround(firstMargin_); }
 
 int RenderSquareWave(SquareVoice& voice, const ToneChange* changes, int changeCount,
@@ -168,12 +178,23 @@ bool SpeakerOutput::Open() {
     return false;
   }
   deviceClock_ = DeviceClock(have.freq, have.samples);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = false;
+    soundAt_ = MonotonicMicros();  // a second of callbacks first, for the clock to learn from
+  }
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SpeakerOutput::Close() {
   if (device_ == 0) return;
+  {
+    // SDL waits for the callback to return, under a lock of its own: it must not sleep.
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
   SDL_CloseAudioDevice(device_);
   device_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -182,12 +203,25 @@ void SpeakerOutput::Close() {
 void SpeakerOutput::SetTone(std::int64_t micros, int hz) {
   if (device_ == 0 || hz == lastHz_) return;
   lastHz_ = hz;
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // A full queue means the audio thread is not running: keep the latest state, drop the middle.
     if (queued_ == kQueueSize) --queued_;
     queue_[queued_++] = ToneChange{micros, hz};
+    wake = asleep_;
   }
+  if (wake) wake_.notify_one();
+}
+
+bool SpeakerOutput::Asleep() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return asleep_;
+}
+
+std::int64_t SpeakerOutput::BuffersMade() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return buffers_;
 }
 
 void SpeakerOutput::Callback(void* self, std::uint8_t* stream, int bytes) {
@@ -196,13 +230,29 @@ void SpeakerOutput::Callback(void* self, std::uint8_t* stream, int bytes) {
 }
 
 void SpeakerOutput::Render(std::int16_t* out, int count) {
+  const std::int64_t askedAt = MonotonicMicros();
+  std::unique_lock<std::mutex> lock(mutex_);
+  // Silent for a while, and nothing to change: sleep here until a tone comes (or the device
+  // closes) rather than wake for every buffer of silence. The buffers made before were silent
+  // at their end, so the device runs dry in silence.
+  const bool sleep = voice_.hz == 0 && queued_ == 0 && !closing_ && askedAt - soundAt_ >= kSleepAfterSilenceMicros;
+  if (sleep) {
+    asleep_ = true;
+    wake_.wait(lock, [this] { return queued_ > 0 || closing_; });
+    asleep_ = false;
+  }
+  lock.unlock();
   // The samples of this buffer sound the game's moments of one margin ago.
-  const StreamClock clock = deviceClock_.Follow(MonotonicMicros(), nextSample_, count);
-  std::lock_guard<std::mutex> lock(mutex_);
+  const std::int64_t now = sleep ? MonotonicMicros() : askedAt;
+  const StreamClock clock = sleep ? deviceClock_.Wake(askedAt, now, nextSample_, count)
+                                  : deviceClock_.Follow(now, nextSample_, count);
+  lock.lock();
   const int used = RenderSquareWave(voice_, queue_.data(), queued_, clock, nextSample_, out, count, kLevel);
   std::copy(queue_.begin() + used, queue_.begin() + queued_, queue_.begin());
   queued_ -= used;
   nextSample_ += count;
+  ++buffers_;
+  if (voice_.hz != 0 || used > 0 || sleep) soundAt_ = now;
 }
 
 }  // namespace zb

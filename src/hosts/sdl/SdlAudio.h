@@ -8,10 +8,14 @@
 //    no standing error, and the callbacks' jitter is smoothed out;
 //  - a margin between a game moment and its sample sized from the callbacks seen: one buffer and
 //    the most they came early, so every change is queued before the buffer that holds it;
+//  - the audio thread asleep while the speaker has been silent for a second: it then makes no
+//    buffers at all (a device woken for every buffer costs a quarter of what the whole window
+//    does), and a tone wakes it with the same margin between a game moment and its sample;
 //  - no audio device at all: the game runs on in silence.
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -58,6 +62,13 @@ class DeviceClock {
   // The device asks at `now` (monotonic microseconds) for `count` samples from `first` on: the
   // clock that places those samples.
   StreamClock Follow(std::int64_t now, std::int64_t first, int count);
+  // The same after the callback that came at `askedAt` slept until `now`, the device starved of
+  // samples meanwhile. Within one buffer's time the device still had samples to play: the stream
+  // goes on as though the callback had come when it asked. Later the device has run dry and plays
+  // the buffer as it comes, like a stream started afresh: the clock starts again from `now`,
+  // keeping the rate and the margin it learnt, so a change sounds as long after its moment as
+  // ever.
+  StreamClock Wake(std::int64_t askedAt, std::int64_t now, std::int64_t first, int count);
   // The device's rate by the monotonic clock, in samples per second.
   double SamplesPerSecond() const { return 1e6 / microsPerSample_; }
   // How long before the last callback lies the game moment its first sample sounds.
@@ -107,6 +118,9 @@ class SpeakerOutput {
   // The speaker plays `hz` (0: off) from the moment `micros` of the monotonic clock on.
   void SetTone(std::int64_t micros, int hz);
   bool IsOpen() const { return device_ != 0; }
+  // Whether the audio thread sleeps, waiting for a tone, and how many buffers it has made.
+  bool Asleep();
+  std::int64_t BuffersMade();
 
   static constexpr std::int16_t kLevel = 5000;  // a moderate level: about -16 dB of full scale
 
@@ -116,14 +130,19 @@ class SpeakerOutput {
 
   static constexpr int kQueueSize = 64;
   std::uint32_t device_ = 0;
-  std::mutex mutex_;  // guards the queue below
+  std::mutex mutex_;  // guards the queue and the sleep's state below
+  std::condition_variable wake_;
   std::array<ToneChange, kQueueSize> queue_{};
   int queued_ = 0;
+  bool asleep_ = false;   // the audio thread waits in its callback for a change
+  bool closing_ = false;  // the device is being closed: the callback must not sleep
+  std::int64_t buffers_ = 0;
   int lastHz_ = 0;
   // Owned by the audio thread once the device runs.
   SquareVoice voice_;
   DeviceClock deviceClock_{48000, 1024};
   std::int64_t nextSample_ = 0;
+  std::int64_t soundAt_ = 0;  // the last moment a buffer had the speaker on, or changed it
 };
 
 }  // namespace zb

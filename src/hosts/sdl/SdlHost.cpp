@@ -243,6 +243,8 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       parts_->window.HandleWindowEvent(event.window);
       break;
     case SDL_SYSWMEVENT:
+      parts_->window.HandleSystemEvent(event);
+      break;
     case SDL_KEYUP:
       break;
     case SDL_KEYDOWN:

@@ -88,8 +88,8 @@ bool SdlWindow::Open() {
   connection_.Attach(window_);
   ShowTitle();
   SDL_SetWindowMinimumSize(window_, std::min(kWidth / 4, size.width), std::min(kHeight / 4, size.height));
-  SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window_);
+  ClearWindow();
+  SendAll();
   fullRedraw_ = true;
   return true;
 }
@@ -130,6 +130,7 @@ void SdlWindow::Close() {
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
   staging_ = nullptr;
   target_ = nullptr;
+  picture_.Detach();
   x11_.Detach();
   connection_.Detach();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -142,15 +143,23 @@ void SdlWindow::Close() {
 }
 
 bool SdlWindow::AttachWindowSurface() {
-  target_ = SDL_GetWindowSurface(window_);
-  if (target_ == nullptr) return false;
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
   staging_ = nullptr;
-  if (target_->format->BytesPerPixel != 4) {
-    staging_ = SDL_CreateRGBSurfaceWithFormat(0, target_->w, target_->h, 32, SDL_PIXELFORMAT_RGB888);
-    if (staging_ == nullptr) return false;
+  target_ = nullptr;
+  // The picture of our own where the window system allows it; SDL's window surface otherwise,
+  // never both (SDL makes its own only when asked for it).
+  SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+  if (!picture_.Attach(window_, windowWidth_, windowHeight_)) {
+    target_ = SDL_GetWindowSurface(window_);
+    if (target_ == nullptr) return false;
+    windowWidth_ = target_->w;
+    windowHeight_ = target_->h;
+    if (target_->format->BytesPerPixel != 4) {
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, target_->w, target_->h, 32, SDL_PIXELFORMAT_RGB888);
+      if (staging_ == nullptr) return false;
+    }
   }
-  view_ = FitViewport(target_->w, target_->h);
+  view_ = FitViewport(windowWidth_, windowHeight_);
   for (int x = 0; x <= kWidth; ++x) columnStart_[x] = (x * view_.width + kWidth - 1) / kWidth;
   for (int y = 0; y <= kHeight; ++y) rowStart_[y] = (y * view_.height + kHeight - 1) / kHeight;
   fullRedraw_ = true;
@@ -158,18 +167,52 @@ bool SdlWindow::AttachWindowSurface() {
 }
 
 void SdlWindow::ConvertColours(const Surface& surface) {
-  const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : target_)->format;
   for (int i = 0; i < 16; ++i) {
     const Rgb6 c = surface.ShownColour(i);
-    colours_[i] = SDL_MapRGB(format, Scale6To8(c.r), Scale6To8(c.g), Scale6To8(c.b));
+    const std::uint8_t r = Scale6To8(c.r), g = Scale6To8(c.g), b = Scale6To8(c.b);
+    colours_[i] = picture_.Attached() ? picture_.MapRgb(r, g, b)
+                                      : SDL_MapRGB((staging_ != nullptr ? staging_ : target_)->format, r, g, b);
+  }
+}
+
+void SdlWindow::ClearWindow() {
+  if (picture_.Attached()) {
+    picture_.Writable();
+    const std::uint32_t black = picture_.MapRgb(0, 0, 0);
+    for (int y = 0; y < windowHeight_; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(picture_.Pixels() + static_cast<std::size_t>(y) * picture_.Pitch());
+      std::fill(row, row + windowWidth_, black);
+    }
+    return;
+  }
+  SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 0, 0, 0));
+  if (staging_ != nullptr) SDL_FillRect(staging_, nullptr, SDL_MapRGB(staging_->format, 0, 0, 0));
+}
+
+void SdlWindow::Send(const SDL_Rect& rect) {
+  if (rect.w <= 0 || rect.h <= 0) return;
+  if (picture_.Attached()) {
+    picture_.Send(rect);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  }
+}
+
+void SdlWindow::SendAll() {
+  if (picture_.Attached()) {
+    picture_.Send(SDL_Rect{0, 0, windowWidth_, windowHeight_});
+  } else {
+    SDL_UpdateWindowSurface(window_);
   }
 }
 
 void SdlWindow::DrawRect(const Surface& surface, int x1, int y1, int x2, int y2) {
-  SDL_Surface* canvas = staging_ != nullptr ? staging_ : target_;
-  if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
+  SDL_Surface* canvas = picture_.Attached() ? nullptr : staging_ != nullptr ? staging_ : target_;
+  if (canvas != nullptr && SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
+  if (canvas == nullptr) picture_.Writable();
   const std::uint8_t* pixels = surface.Pixels();
-  auto* base = static_cast<std::uint8_t*>(canvas->pixels);
+  auto* base = canvas != nullptr ? static_cast<std::uint8_t*>(canvas->pixels) : picture_.Pixels();
+  const std::size_t pitch = static_cast<std::size_t>(canvas != nullptr ? canvas->pitch : picture_.Pitch());
   const int left = view_.x + columnStart_[x1];
   const int right = view_.x + columnStart_[x2 + 1];  // one past the last window column
   const std::size_t rowBytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
@@ -177,7 +220,7 @@ void SdlWindow::DrawRect(const Surface& surface, int x1, int y1, int x2, int y2)
     const int top = view_.y + rowStart_[y];
     const int bottom = view_.y + rowStart_[y + 1];
     if (top == bottom || right == left) continue;  // a game row not shown at this size
-    auto* out = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(top) * canvas->pitch);
+    auto* out = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(top) * pitch);
     const std::uint8_t* in = pixels + static_cast<std::size_t>(y) * kWidth;
     int column = left;
     for (int x = x1; x <= x2; ++x) {
@@ -186,10 +229,11 @@ void SdlWindow::DrawRect(const Surface& surface, int x1, int y1, int x2, int y2)
       while (column < end) out[column++] = colour;
     }
     for (int row = top + 1; row < bottom; ++row) {
-      std::memcpy(base + static_cast<std::size_t>(row) * canvas->pitch + left * sizeof(std::uint32_t),
+      std::memcpy(base + static_cast<std::size_t>(row) * pitch + left * sizeof(std::uint32_t),
                   out + left, rowBytes);
     }
   }
+  if (canvas == nullptr) return;
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
   if (staging_ != nullptr) {
     SDL_Rect rect{left, view_.y + rowStart_[y1], right - left, rowStart_[y2 + 1] - rowStart_[y1]};
@@ -198,19 +242,16 @@ void SdlWindow::DrawRect(const Surface& surface, int x1, int y1, int x2, int y2)
 }
 
 void SdlWindow::Present(Surface& surface) {
-  if (target_ == nullptr) return;
+  if (target_ == nullptr && !picture_.Attached()) return;
   const bool coloursChanged = surface.TakeColoursChanged();
   std::array<RowSpan, kHeight> rows;
   const DirtyRect dirty = surface.TakeDirtyRows(rows);
   if (coloursChanged) ConvertColours(surface);
   if (fullRedraw_ || coloursChanged) {
     // A new palette shows on every pixel at once; a new window size needs its bars cleared.
-    if (fullRedraw_) {
-      SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 0, 0, 0));
-      if (staging_ != nullptr) SDL_FillRect(staging_, nullptr, SDL_MapRGB(staging_->format, 0, 0, 0));
-    }
+    if (fullRedraw_) ClearWindow();
     DrawRect(surface, 0, 0, kWidth - 1, kHeight - 1);
-    SDL_UpdateWindowSurface(window_);
+    SendAll();
     fullRedraw_ = false;
     return;
   }
@@ -227,14 +268,14 @@ void SdlWindow::Present(Surface& surface) {
   SDL_Rect rect{view_.x + columnStart_[dirty.x1], view_.y + rowStart_[dirty.y1],
                 columnStart_[dirty.x2 + 1] - columnStart_[dirty.x1],
                 rowStart_[dirty.y2 + 1] - rowStart_[dirty.y1]};
-  if (rect.w > 0 && rect.h > 0) SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  Send(rect);
 }
 
 void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
-      if (window_ != nullptr && !AttachWindowSurface()) target_ = nullptr;
+      if (window_ != nullptr && !AttachWindowSurface()) target_ = nullptr, picture_.Detach();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       fullRedraw_ = true;
@@ -262,7 +303,7 @@ void SdlWindow::ToggleFullscreen() {
   if (SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
   fullscreen_ = wanted;
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
-  if (!AttachWindowSurface()) target_ = nullptr;
+  if (!AttachWindowSurface()) target_ = nullptr, picture_.Detach();
 }
 
 }  // namespace zb

@@ -11,7 +11,9 @@
 //    waiting, the picture fitted to the size the window system then reports;
 //  - colours through the palette entries and DAC registers, 6-bit levels scaled exactly to 8;
 //  - frugal showing: only a frame that changed is converted, only its changed rectangle is
-//    scaled and sent, through SDL's window surface (no GPU renderer, no wait for the refresh);
+//    scaled and sent, on X11 through an image shared with the X server and sent without waiting
+//    for it (see X11Picture), elsewhere through SDL's window surface (no GPU renderer, no wait
+//    for the refresh);
 //  - SDL's hidden drivers (offscreen, dummy) refused unless SDL_VIDEODRIVER names them.
 #pragma once
 
@@ -74,21 +76,30 @@ class SdlWindow {
   void SetTitle(const std::string& title);
   const Viewport& View() const { return view_; }
   // Whether an event may wait in the window's display connection (see X11Connection).
-  bool MayHaveEvents() const { return connection_.MayHaveEvents(); }
+  bool MayHaveEvents() { return picture_.Attached() ? picture_.OtherEventsWaiting() : connection_.MayHaveEvents(); }
+  // An event SDL passed on from the window system, for the picture sent to it.
+  void HandleSystemEvent(const SDL_Event& event) { picture_.TakeEvent(event); }
 
  private:
   bool AttachWindowSurface();
   void ShowTitle();
   void ConvertColours(const Surface& surface);
+  // The whole window black, then the picture into it.
+  void ClearWindow();
   void DrawRect(const Surface& surface, int x1, int y1, int x2, int y2);
+  // Sends that rectangle of the window, or the whole window, to the screen.
+  void Send(const SDL_Rect& rect);
+  void SendAll();
 
   SDL_Window* window_ = nullptr;
   std::uint32_t windowId_ = 0;
   X11Fullscreen x11_;
   X11Connection connection_;
+  X11Picture picture_;  // when attached, the window's pixels instead of SDL's window surface
   bool videoStarted_ = false;
   SDL_Surface* target_ = nullptr;   // the window surface, owned by SDL
   SDL_Surface* staging_ = nullptr;  // 32-bit copy for window surfaces of another depth
+  int windowWidth_ = 0, windowHeight_ = 0;
   Viewport view_;
   // First window column of each game column (and one past the last), likewise for rows.
   std::array<int, 641> columnStart_{};

@@ -4,8 +4,10 @@
 //                          its two), one a line, until a signal or a closed window ends it,
 //                          taking them as the game's ticks do, after each 15 ms pause; a
 //                          Ctrl-Break ends it with 255, as it ends the game;
-//   host_probe clicks N    plays N clicks on the speaker at the pace of the game's money bag: a
-//                          tick of a 15 ms pause and the speaker off, a 100 Hz tone on every 20th;
+//   host_probe clicks N [TICKS]
+//                          plays N clicks on the speaker at the pace of the game's money bag: a
+//                          tick of a 15 ms pause and the speaker off, a 100 Hz tone on every 20th
+//                          (or every TICKS-th: 100 leaves the speaker silent long enough to sleep);
 //                          prints how long each click was on, from its tone on to its tone off, in
 //                          microseconds of the host's clock (a busy system may stretch a tick).
 #include <cstdint>
@@ -20,7 +22,7 @@
 namespace {
 
 constexpr int kTickMillis = 15;
-constexpr int kTicksBetweenClicks = 20;
+constexpr int kBagTicksBetweenClicks = 20;
 constexpr int kClickHz = 100;
 
 int EchoKeys(zb::Console& console) {
@@ -31,7 +33,7 @@ int EchoKeys(zb::Console& console) {
   }
 }
 
-int PlayClicks(zb::Host& host, zb::Console& console, int clicks) {
+int PlayClicks(zb::Host& host, zb::Console& console, int clicks, int ticksBetween) {
   std::int64_t on = -1;
   for (int tick = 1, played = 0; played < clicks || on >= 0; ++tick) {
     console.PauseMs(kTickMillis);
@@ -41,7 +43,7 @@ int PlayClicks(zb::Host& host, zb::Console& console, int clicks) {
       std::printf("%lld\n", static_cast<long long>(off - on));
       on = -1;
     }
-    if (tick % kTicksBetweenClicks == 0 && played < clicks) {
+    if (tick % ticksBetween == 0 && played < clicks) {
       on = host.NowMicros();
       console.ToneOn(kClickHz);
       ++played;
@@ -57,16 +59,17 @@ int PlayClicks(zb::Host& host, zb::Console& console, int clicks) {
 
 int main(int argc, char** argv) {
   const bool keys = argc == 2 && std::strcmp(argv[1], "keys") == 0;
-  const bool clicks = argc == 3 && std::strcmp(argv[1], "clicks") == 0;
-  if (!keys && !clicks) {
-    std::fputs("usage: host_probe keys | host_probe clicks N\n", stderr);
+  const bool clicks = (argc == 3 || argc == 4) && std::strcmp(argv[1], "clicks") == 0;
+  const int ticksBetween = argc == 4 ? std::atoi(argv[3]) : kBagTicksBetweenClicks;
+  if ((!keys && !clicks) || ticksBetween < 1) {
+    std::fputs("usage: host_probe keys | host_probe clicks N [TICKS]\n", stderr);
     return 2;
   }
   zb::SdlHost host;
   zb::Machine machine(host);
   if (!host.OpenScreen()) return 1;
   try {
-    return keys ? EchoKeys(machine.console) : PlayClicks(host, machine.console, std::atoi(argv[2]));
+    return keys ? EchoKeys(machine.console) : PlayClicks(host, machine.console, std::atoi(argv[2]), ticksBetween);
   } catch (const zb::ProgramExit& exit) {
     return exit.code;
   }

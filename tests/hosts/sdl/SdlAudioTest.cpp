@@ -2,7 +2,14 @@
 // buffers the audio device asks for.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <thread>
+#include <string>
 #include <vector>
 
 #include "hosts/sdl/SdlAudio.h"
@@ -223,6 +230,120 @@ TEST(SdlAudio, DeviceClockLearnsTheRateAndMarginFromTheCallbacks) {
   const StreamClock afresh = clock.Follow(5000000, 1024, 1024);
   EXPECT_EQ(afresh.anchorSample, 1024);
   EXPECT_NEAR(static_cast<double>(afresh.anchorMicros), 5000000.0 - clock.MarginMicros(), 2);
+}
+
+
+// A device that has been asking for a buffer every `period` for a while.
+DeviceClock LearntClock(double period) {
+  DeviceClock clock(48000, 1024);
+  for (int k = 0; k < 500; ++k) clock.Follow(static_cast<std::int64_t>(k * period), k * 1024, 1024);
+  return clock;
+}
+
+TEST(SdlAudio, ACallbackThatSleptGoesOnOrStartsAfreshWithTheSameMargin) {
+  const double period = 1024 * 1e6 / 48000;
+  const auto askedAt = static_cast<std::int64_t>(500 * period);
+  const std::int64_t first = 500 * 1024;
+  // Woken within a buffer's time: the device still had samples, the stream goes on as though
+  // the callback had not slept.
+  for (const std::int64_t slept : {0, 300, 15000}) {
+    DeviceClock woken = LearntClock(period);
+    DeviceClock awake = LearntClock(period);
+    const StreamClock a = woken.Wake(askedAt, askedAt + slept, first, 1024);
+    const StreamClock b = awake.Follow(askedAt, first, 1024);
+    EXPECT_EQ(a.anchorMicros, b.anchorMicros) << slept;
+    EXPECT_EQ(a.playMilliHz, b.playMilliHz) << slept;
+  }
+  // Woken later (the device ran dry): a stream afresh from the wake-up, with the rate and the
+  // margin learnt, so that a change queued as it wakes sounds, once the device plays this buffer
+  // with its usual lead, as long after its moment as in a stream that never stopped.
+  for (const std::int64_t slept : {30000, 90000, 3000000}) {
+    DeviceClock clock = LearntClock(period);
+    const std::int64_t margin = clock.MarginMicros();
+    const double rate = clock.SamplesPerSecond();
+    const std::int64_t now = askedAt + slept;
+    const StreamClock woken = clock.Wake(askedAt, now, first, 1024);
+    EXPECT_NEAR(static_cast<double>(woken.anchorMicros), static_cast<double>(now - margin), 2) << slept;
+    EXPECT_NEAR(clock.SamplesPerSecond(), rate, 1) << slept;
+    const std::int64_t moment = now - 50;  // the tone that woke it
+    const double lead = 1024 * 1e6 / 48000;
+    const double playedAt = now + lead + (woken.SampleAt(moment) - first) * 1e6 / 48000;
+    EXPECT_NEAR(playedAt, moment + lead + margin, 100) << slept;
+    // And the stream goes on from there as before: the next callback, a buffer later, follows.
+    const StreamClock next = clock.Follow(now + static_cast<std::int64_t>(period), first + 1024, 1024);
+    EXPECT_NEAR(static_cast<double>(next.MicrosAt(first + 1024)), static_cast<double>(woken.MicrosAt(first + 1024)), 50);
+  }
+}
+
+// The speaker through SDL's disk driver, which writes every buffer made to a file.
+class DiskSpeaker : public testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = testing::TempDir() + "zb_speaker_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::remove(path_.c_str());
+  }
+  // The lengths of the runs of sound in the file, in samples.
+  std::vector<int> Runs() const {
+    std::ifstream in(path_, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int> runs;
+    int run = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const bool loud = bytes[i] != 0 || bytes[i + 1] != 0;
+      if (loud) ++run;
+      if (!loud && run > 0) runs.push_back(run), run = 0;
+    }
+    if (run > 0) runs.push_back(run);
+    return runs;
+  }
+  std::string path_;
+};
+
+// Waits up to `seconds` for `done`.
+template <typename Done>
+bool Within(double seconds, Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST_F(DiskSpeaker, SleepsWhileSilentAndWakesForAClickOfItsFullLength) {
+  SpeakerOutput speaker;
+  ASSERT_TRUE(speaker.Open());
+  // Awake for its first second, then asleep: no buffers are made while it sleeps.
+  EXPECT_FALSE(speaker.Asleep());
+  ASSERT_TRUE(Within(4, [&] { return speaker.Asleep(); }));
+  const std::int64_t made = speaker.BuffersMade();
+  EXPECT_GE(made, 30) << "a second of buffers before sleeping";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(speaker.BuffersMade(), made);
+  // Two clicks: one wakes it, one follows while it is awake.
+  for (int click = 0; click < 2; ++click) {
+    const std::int64_t on = MonotonicMicros();
+    speaker.SetTone(on, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    speaker.SetTone(on + 15000, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  EXPECT_FALSE(speaker.Asleep());
+  EXPECT_GT(speaker.BuffersMade(), made);
+  // Asleep again a second later; closing wakes it and returns at once.
+  ASSERT_TRUE(Within(4, [&] { return speaker.Asleep(); }));
+  const auto closing = std::chrono::steady_clock::now();
+  speaker.Close();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(500));
+  const std::vector<int> runs = Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  for (const int run : runs) EXPECT_NEAR(run, 720, 48) << "15 ms at 48 kHz";
 }
 
 }  // namespace
