@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(ZB_HAVE_X11)
@@ -331,8 +332,9 @@ bool X11Picture::Attach(SDL_Window* window, int width, int height) {
     return false;
   }
   segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+  const bool mapped = reinterpret_cast<std::intptr_t>(segment.shmaddr) != -1;  // shmat's failure
   bool attached = false;
-  if (segment.shmaddr != reinterpret_cast<char*>(-1)) {
+  if (mapped) {
     image->data = segment.shmaddr;
     segment.readOnly = False;
     // A server on another machine cannot share the memory: it refuses, and SDL's way is taken.
@@ -342,7 +344,7 @@ bool X11Picture::Attach(SDL_Window* window, int width, int height) {
   // Gone once both sides have let go of it, however the program ends.
   shmctl(segment.shmid, IPC_RMID, nullptr);
   if (!attached) {
-    if (segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment.shmaddr);
+    if (mapped) shmdt(segment.shmaddr);
     dropImage();
     return false;
   }
