@@ -7,9 +7,10 @@
 // bare canvas page (a 1 by 9 rectangle put into a CSS-scaled 640 by 480 canvas every 15 ms),
 // interleaved, with the ratio of their medians and where the browser's time went, by thread. The
 // bare page has neither sound nor game controllers, the game's page both: the same bare page with
-// its audio running from the first key as the page's speaker runs it, and that page also
-// listening for controllers as the page does while a round is played, run in the same rounds,
-// and the page's CPU is given as a ratio to each.
+// its audio running from the first key on (the page's speaker lets its audio sleep in a silence,
+// as in these rounds, which have no money bag), and that page also listening for controllers as
+// the page does while a round is played, run in the same rounds, and the page's CPU is given as a
+// ratio to each.
 //
 //   bench/measure_web.js [--versus-only] [--rounds N] [--compare OTHER_BUILD_DIR] [BUILD_DIR]
 //
@@ -47,8 +48,9 @@ const IDLE_PAGE = 'data:text/html,<!doctype html><title>idle</title><body style=
 // browser at every tick (a canvas of 640 by 480 at scale 2, a trail column's few pixels put into
 // it every 15 ms), and nothing else.
 // With `sound`, the first key starts an audio context with a gain node and a first oscillator
-// started and stopped at once, as the page's speaker does; with `controllers`, the page listens
-// for game controllers being connected and gone, and asks for them once, as the page does.
+// started and stopped at once, as the page's speaker does, and keeps it running; with
+// `controllers`, the page listens for game controllers being connected and gone, and asks for
+// them once, as the page does.
 const barePage = ({ sound = false, controllers = false } = {}) => 'data:text/html,' + encodeURIComponent(`<!doctype html><title>bare</title>
 <body style="margin:0;background:#000;display:flex;align-items:center;justify-content:center;height:100vh">
 <canvas id="c" width="640" height="480" style="width:1280px;height:960px;image-rendering:pixelated"></canvas>

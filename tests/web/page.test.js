@@ -254,3 +254,110 @@ eachOutput((urlOf) => {
     await page.context().close();
   });
 });
+
+// The speaker's sleep in a silence, heard through a recorder of its output: over HTTP only, where
+// the page may load the recorder's code (the single file has the same speaker).
+test('the audio sleeps after a second of silence, not while a bag hops; a click wakes it and sounds as ' +
+     'long, and as long after its moment, as a click while it runs', async () => {
+  const page = await lib.openGame(shared.browser, lib.outputs(shared.server)[0].url(`?seed=${SEED_NO_BAG}`));
+  await page.mouse.click(2, 2);  // a click outside the game starts the audio; the title stays, silent
+  await lib.until(page, () => window.zelbarrovantine.speaker.context.state === 'running');
+  const heard = await page.evaluate(async () => {
+    const speaker = window.zelbarrovantine.speaker;
+    const context = speaker.context;
+    const sleep = (millis) => new Promise((resolve) => setTimeout(resolve, millis));
+    // A recorder of the speaker's output: the audio frames of each block's first and last loud sample.
+    const code = `registerProcessor('recorder', class extends AudioWorkletProcessor {
+      process(inputs) {
+        const samples = inputs[0][0] || [];
+        let first = -1, last = -1;
+        for (let i = 0; i < samples.length; i++) {
+          if (Math.abs(samples[i]) > 0.03) { if (first < 0) first = i; last = i; }
+        }
+        if (first >= 0) this.port.postMessage([currentFrame + first, currentFrame + last]);
+        return true;
+      }
+    });`;
+    await context.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    const recorder = new AudioWorkletNode(context, 'recorder');
+    const loud = [];
+    recorder.port.onmessage = (event) => loud.push(event.data);
+    const silent = context.createGain();
+    silent.gain.value = 0;
+    speaker.output.connect(recorder).connect(silent).connect(context.destination);
+    const states = [];
+    context.addEventListener('statechange', () => states.push(context.state));
+    // The audio clock less the page's (seconds) for the sample leaving the output: a click's
+    // first loud frame becomes the page moment it was heard at.
+    const outputGap = () => {
+      const stamp = context.getOutputTimestamp();
+      return stamp.contextTime - stamp.performanceTime / 1000;
+    };
+    // A click of about one tick, as the game makes it: both edges at the page's moment; or a
+    // short one, over before a sleeping audio runs again.
+    const clicks = [];
+    const click = async (millis = 15) => {
+      const on = performance.now();
+      speaker.setTone(on, 100);
+      if (millis >= 10) await sleep(millis);
+      while (performance.now() < on + millis);
+      const off = performance.now();
+      speaker.setTone(off, 0);
+      clicks.push({ on, off });
+    };
+    const asleepAfter = async (moment) => {
+      while (context.state !== 'suspended' && performance.now() - moment < 3000) await sleep(5);
+      return performance.now() - moment;
+    };
+    // A bag hopping: a click every 300 ms for 1.5 s.
+    for (let i = 0; i < 5; i++) {
+      await click();
+      await sleep(285);
+    }
+    const gaps = [outputGap()];
+    const hopped = states.slice();
+    const sleptAfter = await asleepAfter(clicks[clicks.length - 1].off);
+    const asleep = [context.state];
+    await sleep(500);
+    await click();
+    await sleep(150);
+    const woken = [context.state];
+    gaps.push(outputGap());
+    // Asleep again, woken by a click of 3 ms: its end is asked for before the audio runs.
+    await asleepAfter(clicks[clicks.length - 1].off);
+    asleep.push(context.state);
+    await click(3);
+    await sleep(150);
+    woken.push(context.state);
+    gaps.push(outputGap());
+    return { clicks, loud, rate: context.sampleRate, hopped, sleptAfter, asleep, woken, gaps };
+  });
+  assert.deepEqual(heard.hopped, [], 'the audio stays awake while clicks come every 300 ms');
+  assert.deepEqual(heard.asleep, ['suspended', 'suspended'], 'the audio sleeps in a silence');
+  assert.ok(heard.sleptAfter > 900 && heard.sleptAfter < 2000, `it slept ${heard.sleptAfter.toFixed(0)} ms after the last click`);
+  assert.deepEqual(heard.woken, ['running', 'running'], 'a click wakes it');
+  // The recorded blocks as clicks: a new one after a gap of a whole period.
+  const sounds = [];
+  for (const [first, last] of heard.loud) {
+    const previous = sounds[sounds.length - 1];
+    if (previous && first - previous.last < heard.rate / 100) previous.last = last;
+    else sounds.push({ first, last });
+  }
+  assert.equal(sounds.length, heard.clicks.length, 'every click sounded');
+  const measured = sounds.map((sound, i) => {
+    const gap = heard.gaps[Math.max(0, i - 4)];
+    return { length: (sound.last - sound.first) / heard.rate * 1000,
+             held: heard.clicks[i].off - heard.clicks[i].on,
+             after: (sound.first / heard.rate - gap) * 1000 - heard.clicks[i].on };
+  });
+  const running = measured.slice(0, 5);
+  const text = (m) => `${m.length.toFixed(1)} ms long (held ${m.held.toFixed(1)}), heard ${m.after.toFixed(1)} ms after its moment`;
+  for (const m of measured) assert.ok(Math.abs(m.length - m.held) < 1.5, `a click ${text(m)}`);
+  const usual = running.map((m) => m.after).sort((a, b) => a - b)[2];
+  for (const woken of measured.slice(5)) {
+    assert.ok(Math.abs(woken.after - usual) < 2, `a click that woke the audio ${text(woken)}; while it ran: ` +
+              running.map(text).join('; '));
+  }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
