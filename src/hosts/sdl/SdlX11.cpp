@@ -298,7 +298,11 @@ bool X11Picture::Attach(SDL_Window* window, int width, int height) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
   Display* display = info.info.x11.display;
-  if (display == nullptr || XShmQueryExtension(display) != True) return false;
+  // Memory is shared only with a server on this machine, reached by its local socket: one reached
+  // over the network (a forwarded display) would take the segment's number for another's.
+  const char* name = display != nullptr ? XDisplayString(display) : nullptr;
+  const bool local = name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+  if (!local || XShmQueryExtension(display) != True) return false;
   XWindowAttributes attributes;
   // Pixels made of red, green and blue fields, as SDL's own window surface takes them too (on a
   // DirectColor visual, such as Xvfb's, SDL sets the window's colour map to plain ramps).
