@@ -93,6 +93,46 @@ eachOutput((urlOf) => {
     await page.context().close();
   });
 
+  test('the screen shows the canvas as it is, each pixel a whole square, at the title and in a round', async () => {
+    const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}`), { width: 1400, height: 1100 });
+    // The canvas's box on the screen, taken as the browser shows it, against the canvas's pixels:
+    // the centre of each of its squares has that pixel's colour.
+    const wrongSquares = async () => {
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return { x: Math.round(r.x), y: Math.round(r.y), width: Math.round(r.width), height: Math.round(r.height) };
+      });
+      const shot = await page.screenshot({ clip: box });
+      return page.evaluate(async (png) => {
+        const image = new Image();
+        image.src = 'data:image/png;base64,' + png;
+        await image.decode();
+        const shown = new OffscreenCanvas(image.width, image.height).getContext('2d');
+        shown.drawImage(image, 0, 0);
+        const screen = shown.getImageData(0, 0, image.width, image.height).data;
+        const canvas = document.getElementById('canvas');
+        const game = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const scale = image.width / canvas.width;
+        let wrong = 0;
+        for (let y = 0; y < canvas.height; y++) {
+          for (let x = 0; x < canvas.width; x++) {
+            const s = (Math.floor((y + 0.5) * scale) * image.width + Math.floor((x + 0.5) * scale)) * 4;
+            const g = (y * canvas.width + x) * 4;
+            if (screen[s] !== game[g] || screen[s + 1] !== game[g + 1] || screen[s + 2] !== game[g + 2]) wrong++;
+          }
+        }
+        return wrong;
+      }, shot.toString('base64'));
+    };
+    assert.equal(await wrongSquares(), 0, 'the title');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.zelbarrovantine.ticks > 60);
+    await page.keyboard.press('Pause');
+    await page.waitForFunction(() => window.zelbarrovantine.paused);
+    assert.equal(await wrongSquares(), 0, 'a round, paused');
+    await page.context().close();
+  });
+
   test('the canvas is shown at the largest whole-number scale that fits, and follows the window', async () => {
     const page = await lib.openGame(shared.browser, urlOf(), { width: 1400, height: 1100 });
     const size = () => page.evaluate(() => {

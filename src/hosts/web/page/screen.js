@@ -80,7 +80,10 @@ function ZbScreen(elements, handlers) {
 
   return {
     open: function () {
-      if (context2d === null) context2d = canvas.getContext('2d', { alpha: false });
+      // Desynchronized: the browser shows each rectangle put into the canvas as it comes, instead
+      // of sending the canvas through the page's paint and the compositor's commit at every tick
+      // (a fifth of the page's cost in play). The pixels shown are the same.
+      if (context2d === null) context2d = canvas.getContext('2d', { alpha: false, desynchronized: true });
       return context2d !== null;
     },
     // Draws the rectangle (x, y, width, height) of the RGBA frame at `pixels` in the memory.
