@@ -156,7 +156,10 @@ bool SdlWindow::AttachWindowSurface() {
     windowHeight_ = target_->h;
     if (target_->format->BytesPerPixel != 4) {
       staging_ = SDL_CreateRGBSurfaceWithFormat(0, target_->w, target_->h, 32, SDL_PIXELFORMAT_RGB888);
-      if (staging_ == nullptr) return false;
+      if (staging_ == nullptr) {
+        target_ = nullptr;  // not drawn into without its 32-bit copy
+        return false;
+      }
     }
   }
   view_ = FitViewport(windowWidth_, windowHeight_);
@@ -275,7 +278,7 @@ void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
-      if (window_ != nullptr && !AttachWindowSurface()) target_ = nullptr, picture_.Detach();
+      if (window_ != nullptr) AttachWindowSurface();  // on failure nothing is shown
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       fullRedraw_ = true;
@@ -303,7 +306,7 @@ void SdlWindow::ToggleFullscreen() {
   if (SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
   fullscreen_ = wanted;
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
-  if (!AttachWindowSurface()) target_ = nullptr, picture_.Detach();
+  AttachWindowSurface();  // on failure nothing is shown
 }
 
 }  // namespace zb

@@ -81,6 +81,8 @@ class SdlWindow {
   void HandleSystemEvent(const SDL_Event& event) { picture_.TakeEvent(event); }
 
  private:
+  // The picture of our own or SDL's window surface at the window's size; false, with nothing to
+  // draw into, when neither can be had.
   bool AttachWindowSurface();
   void ShowTitle();
   void ConvertColours(const Surface& surface);
