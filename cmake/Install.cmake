@@ -74,11 +74,21 @@ foreach(kind COMMAND GAME)
   endif()
   set(ZB_MAN_${kind} "${dir}/zelbarrovantine")
 endforeach()
-configure_file("${ZB_DATA}/zelbarrovantine.6.in" "${ZB_STAGED}/zelbarrovantine.6" @ONLY)
+# Its list of options comes from the program's option table, written in by zb_options as the
+# build goes. A cross build, whose tools cannot run here, has no manual page (the Windows zip has
+# none either).
+set(ZB_DOCS changelog)
+if(NOT CMAKE_CROSSCOMPILING)
+  configure_file("${ZB_DATA}/zelbarrovantine.6.in" "${ZB_STAGED}/zelbarrovantine.6.in" @ONLY)
+  add_custom_command(OUTPUT "${ZB_STAGED}/zelbarrovantine.6"
+                     COMMAND zb_options manual "${ZB_STAGED}/zelbarrovantine.6.in" "${ZB_STAGED}/zelbarrovantine.6"
+                     DEPENDS zb_options "${ZB_STAGED}/zelbarrovantine.6.in" COMMENT "Writing the manual page")
+  list(APPEND ZB_DOCS zelbarrovantine.6)
+endif()
 configure_file("${ZB_DATA}/changelog.in" "${ZB_STAGED}/changelog" @ONLY)
 find_program(ZB_GZIP gzip)
 set(ZB_COMPRESSED)
-foreach(file zelbarrovantine.6 changelog)
+foreach(file ${ZB_DOCS})
   if(ZB_GZIP)
     add_custom_command(OUTPUT "${ZB_STAGED}/${file}.gz"
                        COMMAND "${ZB_GZIP}" -9 -n -c "${ZB_STAGED}/${file}" > "${ZB_STAGED}/${file}.gz"
@@ -91,8 +101,12 @@ foreach(file zelbarrovantine.6 changelog)
 endforeach()
 if(ZB_COMPRESSED)
   add_custom_target(zb_compressed_docs ALL DEPENDS ${ZB_COMPRESSED})
+elseif(NOT CMAKE_CROSSCOMPILING)
+  add_custom_target(zb_manual ALL DEPENDS "${ZB_STAGED}/zelbarrovantine.6")
 endif()
-install(FILES "${ZB_INSTALLED_zelbarrovantine.6}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+if(NOT CMAKE_CROSSCOMPILING)
+  install(FILES "${ZB_INSTALLED_zelbarrovantine.6}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+endif()
 install(FILES "${ZB_INSTALLED_changelog}" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 install(FILES "${ZB_DATA}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")

@@ -11,7 +11,8 @@ function ZbControls(parts) {
     });
   }
 
-  // Sound on or off, remembered by the browser for this page.
+  // Sound on or off, remembered by the browser for this page; `?mute` starts with it off for this
+  // visit, without changing what the browser remembers.
   var kSoundKey = 'zelbarrovantine.sound';
   var soundButton = element('sound');
   function storedSound() {
@@ -26,7 +27,7 @@ function ZbControls(parts) {
     soundButton.textContent = on ? 'Sound: on' : 'Sound: off';
     soundButton.setAttribute('aria-pressed', on ? 'true' : 'false');
   }
-  showSound(storedSound());
+  showSound(storedSound() && !record().options.mute);
   blurAfterClick(soundButton, function () {
     var on = parts.speaker.muted();
     try {

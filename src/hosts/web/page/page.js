@@ -5,14 +5,16 @@
 // The riders that `?computer=` can name, as the bits the host reads (1 Red, 2 Green).
 var ZB_COMPUTER_RIDERS = { red: 1, green: 2, both: 3 };
 
-// The options of the page's address, read in this one place: `?seed=N` (a whole number from 0
-// to 2^53 - 1) replays the same random numbers in every run; `?computer=red|green|both` lets the
-// computer ride Red, Green or both. A value that the page cannot use is kept in `unknownSeed` or
-// `unknownComputer`, for the page to say so: the seed then comes from the time of day, and the
-// computer rides nothing.
+// The options of the page's address, read in this one place (but for replays.js's `?speed=`),
+// by the desktop program's names for them (`?computer=red` is `--computer red`): `?seed=N` (a
+// whole number from 0 to 2^53 - 1) replays the same random numbers in every run;
+// `?computer=red|green|both` lets the computer ride Red, Green or both; `?mute` starts with the
+// sound off, whatever the sound button last chose. A value that the page cannot use is kept in
+// `unknownSeed` or `unknownComputer`, for the page to say so: the seed then comes from the time
+// of day, and the computer rides nothing.
 function zbParseOptions(search) {
   var params = new URLSearchParams(search);
-  var options = { seed: -1, computer: 0, unknownSeed: null, unknownComputer: null };
+  var options = { seed: -1, computer: 0, mute: params.has('mute'), unknownSeed: null, unknownComputer: null };
   var seed = params.get('seed');
   if (seed !== null) {
     // Every whole number a double holds exactly: the game's side takes it as it is.
