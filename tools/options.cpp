@@ -7,6 +7,8 @@
 //   zb_options dict [OUT]      writes the fuzz dictionary (fuzz/corpus/options.dict) to OUT, or
 //                              prints it
 //   zb_options names           prints the options this build's help and manual show, one a line
+//   zb_options usage alone     prints the --help of a build without network play (the Windows
+//                              build's, for its tests to compare)
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -68,6 +70,10 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fputs("usage: zb_options manual IN OUT | dict [OUT] | names\n", stderr);
+  if (command == "usage" && argc == 3 && std::string(argv[2]) == "alone") {
+    std::fputs(zb::UsageTextFor(false).c_str(), stdout);
+    return 0;
+  }
+  std::fputs("usage: zb_options manual IN OUT | dict [OUT] | names | usage alone\n", stderr);
   return 2;
 }

@@ -27,6 +27,21 @@ const Option* FindOption(const std::string& arg, std::optional<std::string>& joi
   return nullptr;
 }
 
+// How many of the arguments after an option are its values (more than there are: missing).
+std::size_t ValuesAfter(Takes takes, std::span<const std::string> rest) {
+  switch (takes) {
+    case Takes::Nothing:
+      return 0;
+    case Takes::Value:
+      return 1;
+    case Takes::MaybeValue:
+      return !rest.empty() && !rest[0].empty() && rest[0][0] != '-' ? 1 : 0;
+    case Takes::TwoValues:
+      return 2;
+  }
+  return 0;
+}
+
 // Options that cannot go together, once all are read.
 void CheckReplayOptions(CommandLine& line) {
   if (!line.error.empty()) return;
@@ -104,23 +119,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     std::optional<std::string> joinedValue;
     const Option* option = FindOption(arg, joinedValue);
-    Given given;
-    if (joinedValue) given = {std::span<const std::string>(&*joinedValue, 1), true};
     if (option == nullptr) {
       line.error = "unknown argument: '" + arg + "'";
       line.unknownArgument = true;
       break;
     }
-    const std::span<const std::string> rest = std::span<const std::string>(args).subspan(i + 1);
-    if (!given.joined) {
-      std::size_t count = 0;
-      if (option->takes == Takes::Value) {
-        count = 1;
-      } else if (option->takes == Takes::TwoValues) {
-        count = 2;
-      } else if (option->takes == Takes::MaybeValue && !rest.empty() && !rest[0].empty() && rest[0][0] != '-') {
-        count = 1;
-      }
+    // The option's values: after its equals sign, or the arguments that follow it.
+    Given given;
+    if (joinedValue) {
+      given = {std::span<const std::string>(&*joinedValue, 1), true};
+    } else {
+      const std::span<const std::string> rest = std::span<const std::string>(args).subspan(i + 1);
+      const std::size_t count = ValuesAfter(option->takes, rest);
       if (rest.size() < count) {
         line.error = option->missing;
         break;

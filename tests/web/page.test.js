@@ -295,6 +295,24 @@ eachOutput((urlOf) => {
   });
 });
 
+// `?mute` as `--mute` on the desktop: the sound off from the start of this visit, and what the
+// browser remembers of the Sound button left as it was, so the next visit has the sound on.
+test('?mute starts the page with the sound off without changing the remembered choice', async () => {
+  const page = await lib.openGame(shared.browser, lib.outputs(shared.server)[0].url(`?seed=${SEED_NO_BAG}&mute`));
+  for (const [search, mute] of [['', false], ['?mute', true], ['?mute=', true], ['?seed=2&mute&computer=red', true],
+                                ['?muted', false]]) {
+    assert.equal(await page.evaluate((s) => zbParseOptions(s).mute, search), mute, search);
+  }
+  assert.equal(await page.textContent('#sound'), 'Sound: off');
+  assert.equal(await page.evaluate(() => window.zelbarrovantine.speaker.muted()), true);
+  assert.equal(await page.evaluate(() => window.localStorage.getItem('zelbarrovantine.sound')), null);
+  await page.goto(lib.outputs(shared.server)[0].url(`?seed=${SEED_NO_BAG}`));
+  await lib.until(page, () => window.zelbarrovantine && window.zelbarrovantine.state === 'running');
+  assert.equal(await page.textContent('#sound'), 'Sound: on');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 // The speaker's sleep in a silence, heard through a recorder of its output: over HTTP only, where
 // the page may load the recorder's code (the single file has the same speaker).
 test('the audio sleeps after a second of silence, not while a bag hops; a click wakes it and sounds as ' +

@@ -17,8 +17,10 @@ run_exe() {
   set -e
 }
 
-# --help, --version and a bad option: the same text and exit codes as the Linux build's. An
-# argument in several scripts arrives whole, in UTF-8, in the error message.
+# --help, --version and a bad option: the same text and exit codes as the Linux build's, but for
+# the network's options in --help, which this build has not (the option tool beside the Linux
+# binary prints that help). An argument in several scripts arrives whole, in UTF-8, in the error
+# message.
 for args in "--help" "--version" "--bogus" "--computer blue" "--bogus-J\xc3\xb6rg-\xd0\x96-\xe5\xb1\xb1"; do
   # shellcheck disable=SC2046
   run_exe $(printf '%b' "$args")
@@ -29,6 +31,9 @@ for args in "--help" "--version" "--bogus" "--computer blue" "--bogus-J\xc3\xb6r
     "$linux" $(printf '%b' "$args") </dev/null >"$E2E_TMP/linux-out" 2>"$E2E_TMP/linux-err"
     want=$?
     set -e
+    if [ "$args" = --help ]; then
+      "$(dirname "$linux")/zb_options" usage alone >"$E2E_TMP/linux-out" || fail "no zb_options beside $linux"
+    fi
     [ "$code" -eq "$want" ] || fail "$args: exit code $code, the Linux build's is $want"
     # Windows ends its text lines with CR LF.
     cmp -s <(tr -d '\r' <"$E2E_TMP/out") "$E2E_TMP/linux-out" ||
