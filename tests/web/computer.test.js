@@ -159,7 +159,7 @@ for (const output of [0, 1]) {
       await lib.until(page, () => window.zelbarrovantine && window.zelbarrovantine.titleShownAt !== null &&
                                   window.zelbarrovantine.state === 'running');
       assert.deepEqual(await page.evaluate(() => window.zelbarrovantine.options),
-                       { seed: SEED_NO_BAG, computer: 2, unknownSeed: null, unknownComputer: null });
+                       { seed: SEED_NO_BAG, computer: 2, mute: false, unknownSeed: null, unknownComputer: null });
       assert.equal(await chosenPlayers(page), 'you ride Red, the computer Green');
       assert.ok(!(await page.isVisible('#notice')));
       assert.deepEqual(page.errors, []);
