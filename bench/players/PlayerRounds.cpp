@@ -26,7 +26,6 @@
 
 #include "draw/Draw.h"
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/Console.h"
 #include "platform/Machine.h"
@@ -34,6 +33,7 @@
 #include "players/ComputerPlayers.h"
 #include "players/RiderTracker.h"
 #include "png/PngWriter.h"
+#include "sim/GameState.h"
 
 namespace zb {
 namespace {

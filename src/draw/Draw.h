@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/GameState.h"
+#include "sim/GameState.h"
 
 namespace zb {
 
