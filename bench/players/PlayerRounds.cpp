@@ -163,7 +163,7 @@ struct Table {
     host.AddInputSource(timed);
     if (matchup == Matchup::Random) host.AddInputSource(turner);
     StartGraphics();
-    ShowTitleScreen(state);
+    ShowTitleScreen(state.BagRestImage, state.BagHopImage);
     SetBkColor(0);
   }
   HeadlessHost host;
