@@ -47,7 +47,7 @@ void BM_ComputerRiderDecision(benchmark::State& state) {
   Machine machine(host);
   GameState game{};
   StartGraphics();
-  ShowTitleScreen(game);
+  ShowTitleScreen(game.BagRestImage, game.BagHopImage);
   SetBkColor(0);
   std::uint64_t seed = 1;
   long ticks = 0;

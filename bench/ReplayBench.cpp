@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "players/ComputerPlayers.h"
@@ -15,6 +14,7 @@
 #include "replay/Player.h"
 #include "replay/Recorder.h"
 #include "replay/ReplayFile.h"
+#include "sim/GameState.h"
 
 namespace zb {
 namespace {

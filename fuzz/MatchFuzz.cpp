@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "platform/Surface.h"
+#include "sim/GameState.h"
 
 namespace {
 

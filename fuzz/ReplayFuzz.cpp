@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "replay/Player.h"
 #include "replay/ReplayFile.h"
+#include "sim/GameState.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "cli/CommandLine.h"
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/sdl/MsWindows.h"
 #include "hosts/sdl/SdlHost.h"
 #ifdef ZB_NETWORK
@@ -17,6 +16,7 @@
 #include "players/PanelDismisser.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplaySession.h"
+#include "sim/GameState.h"
 
 namespace {
 constexpr int kUsageError = 2;

@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/ImageIcon.h"
 #include "platform/Machine.h"
 #include "png/PngWriter.h"
 #include "platform/Surface.h"
 #include "scenes/Scenes.h"
+#include "sim/GameState.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include <utility>
 
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "players/ComputerPlayers.h"
@@ -32,6 +31,7 @@
 #include "replay/ReplayFile.h"
 #include "replay/ReplaySession.h"
 #include "scenes/Scenes.h"
+#include "sim/GameState.h"
 
 namespace {
 

@@ -26,7 +26,6 @@
 
 #include "draw/Draw.h"
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/Console.h"
 #include "platform/Machine.h"
@@ -34,6 +33,7 @@
 #include "players/ComputerPlayers.h"
 #include "players/RiderTracker.h"
 #include "png/PngWriter.h"
+#include "sim/GameState.h"
 
 namespace zb {
 namespace {
@@ -163,7 +163,7 @@ struct Table {
     host.AddInputSource(timed);
     if (matchup == Matchup::Random) host.AddInputSource(turner);
     StartGraphics();
-    ShowTitleScreen(state);
+    ShowTitleScreen(state.BagRestImage, state.BagHopImage);
     SetBkColor(0);
   }
   HeadlessHost host;

@@ -15,9 +15,9 @@
 #include <SDL.h>
 
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "platform/Machine.h"
 #include "hosts/sdl/SdlHost.h"
+#include "sim/GameState.h"
 
 namespace {
 

@@ -2,8 +2,7 @@
 #pragma once
 
 #include <cstdint>
-
-#include "game/GameState.h"
+#include <vector>
 
 namespace zb {
 
@@ -29,7 +28,9 @@ void DrawPanel(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y
                std::int16_t fill, std::int16_t outline);
 // The arena's four walls and their colours.
 void DrawArena(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
-// The title screen; captures BagRestImage and BagHopImage.
-void ShowTitleScreen(GameState& state);
+// The title screen; captures the resting bag's picture into `restImage` and the raised bag's
+// into `hopImage` (the state's BagRestImage and BagHopImage). When either cannot be held, both
+// are left empty and the program ends with exit code 1, back in text mode.
+void ShowTitleScreen(std::vector<std::uint8_t>& restImage, std::vector<std::uint8_t>& hopImage);
 
 }  // namespace zb

@@ -67,7 +67,7 @@ void Capture(std::vector<std::uint8_t>& image, int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-void ShowTitleScreen(GameState& state) {
+void ShowTitleScreen(std::vector<std::uint8_t>& restImage, std::vector<std::uint8_t>& hopImage) {
   SetBkColor(kTitleBackground);
   SetRGBPalette(kPlayBackgroundRegister, 18, 18, 18);
   SetTextStyle(kTriplexFont, kHorizDir, kTitleSize);
@@ -105,11 +105,11 @@ void ShowTitleScreen(GameState& state) {
   // pictures the game cannot show a bag: like a start-up that cannot open the screen, the
   // program then ends with exit code 1, back in text mode.
   try {
-    Capture(state.BagRestImage, kRestCaptureX1, kCaptureY1, kRestCaptureX2, kCaptureY2);
-    Capture(state.BagHopImage, kHopCaptureX1, kCaptureY1, kHopCaptureX2, kCaptureY2);
+    Capture(restImage, kRestCaptureX1, kCaptureY1, kRestCaptureX2, kCaptureY2);
+    Capture(hopImage, kHopCaptureX1, kCaptureY1, kHopCaptureX2, kCaptureY2);
   } catch (const std::bad_alloc&) {
-    state.BagRestImage.clear();
-    state.BagHopImage.clear();
+    restImage.clear();
+    hopImage.clear();
     RestoreCrtMode();
     ExitWith(1);
   }

@@ -1,7 +1,7 @@
 // The program's flow: start-up, the title wait, the match and its rounds, and the shutdown.
 #pragma once
 
-#include "game/GameState.h"
+#include "sim/GameState.h"
 
 namespace zb {
 

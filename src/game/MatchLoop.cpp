@@ -17,7 +17,7 @@ constexpr std::uint8_t kSpace = 32;
 [[noreturn]] void PlayProgram(GameState& state) {
   StartGraphics();
   SeedFromClock();
-  ShowTitleScreen(state);
+  ShowTitleScreen(state.BagRestImage, state.BagHopImage);
   // The title wait leaves its key in the queue: it is the first tick's first command. The empty
   // loop costs no CPU: from the second empty KeyWaiting in a row on, each call sleeps in the
   // host's wait until input comes, and the host shows the title meanwhile.

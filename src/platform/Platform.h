@@ -1,6 +1,7 @@
 // The calls the game makes to its platform: the graphics library and the console services.
-// This is the only platform header that game/, sim/ and draw/ include. Each call works on the
-// machine that the current run has bound (see Machine.h).
+// This is the only platform header that game/, sim/ and draw/ include, and no other folder of
+// src/ includes it: the hosts and the folders beside the game use the platform's own headers.
+// Each call works on the machine that the current run has bound (see Machine.h).
 #pragma once
 
 #include <cstddef>

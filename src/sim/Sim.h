@@ -1,7 +1,7 @@
 // The steps of one tick: steering, rider motion and trails, the money bag, the cash clock and board.
 #pragma once
 
-#include "game/GameState.h"
+#include "sim/GameState.h"
 
 namespace zb {
 

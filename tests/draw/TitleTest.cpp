@@ -24,7 +24,7 @@ using test::Scenario;
 struct TitleDrawn {
   TitleDrawn() {
     StartGraphics();
-    ShowTitleScreen(state);
+    ShowTitleScreen(state.BagRestImage, state.BagHopImage);
   }
   HeadlessHost host;
   Machine machine{host};

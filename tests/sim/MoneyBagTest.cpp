@@ -31,7 +31,7 @@ struct FieldWithBagImages {
   FieldWithBagImages() {
     host.RandomFallback(0);
     StartGraphics();
-    ShowTitleScreen(state);
+    ShowTitleScreen(state.BagRestImage, state.BagHopImage);
     SetBkColor(0);
     ClearViewPort();
   }

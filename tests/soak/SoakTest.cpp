@@ -30,13 +30,13 @@
 
 #include "draw/Draw.h"
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
 #include "platform/Surface.h"
 #include "players/ComputerPlayers.h"
 #include "replay/Recorder.h"
 #include "replay/ReplayFile.h"
+#include "sim/GameState.h"
 #include "support/ReplayBed.h"
 
 namespace zb {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/Machine.h"
+#include "sim/GameState.h"
 
 namespace zb::test {
 

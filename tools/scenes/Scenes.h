@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "game/GameState.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "sim/GameState.h"
 
 namespace zb::scenes {
 

@@ -13,7 +13,6 @@
 
 #include "platform/Console.h"
 #include "platform/ImageIcon.h"
-#include "platform/Platform.h"
 #include "hosts/sdl/SdlAudio.h"
 #include "hosts/sdl/SdlControllers.h"
 #include "hosts/sdl/SdlKeys.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/sdl/SdlHost.h"
 #include "hosts/sdl/VirtualPad.h"
 #include "platform/Machine.h"
+#include "sim/GameState.h"
 
 namespace zb {
 namespace {

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "net/NetMatch.h"
 #include "platform/Console.h"
@@ -27,6 +26,7 @@
 #include "platform/ProgramExit.h"
 #include "players/ComputerPlayers.h"
 #include "replay/ReplaySession.h"
+#include "sim/GameState.h"
 
 namespace {
 

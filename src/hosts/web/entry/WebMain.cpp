@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "hosts/web/WebHost.h"
 #include "platform/Machine.h"
 #include "players/ComputerPlayers.h"
@@ -19,6 +18,7 @@
 #include "replay/Player.h"
 #include "replay/Recorder.h"
 #include "replay/ReplayFile.h"
+#include "sim/GameState.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+#pragma once
+#include "mid/Mid.h"
+#include "base/Base.h"
