@@ -1,8 +1,7 @@
-// Network play on the console's hooks: the host's wait for its player, each frame's exchange,
-// the round ends, and every way a match over the network ends.
+// Network play on the console's hooks: the host's wait for its player (its door is Admission),
+// each frame's exchange, the round ends, and every way a match over the network ends.
 #include "net/NetSession.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -16,10 +15,6 @@
 namespace zb::net {
 namespace {
 
-constexpr int kHandshakePings = 20;
-constexpr std::int64_t kPingEveryMillis = 20;
-constexpr std::int64_t kPongPatienceMillis = 3000;
-constexpr std::int64_t kHelloPatienceMillis = 3000;  // a connection that says nothing is let go
 constexpr std::int64_t kResendMillis = 15;
 constexpr int kClockEvery = 4;  // one message in so many carries the clocks
 constexpr int kEventsPerService = 64;
@@ -27,15 +22,11 @@ constexpr std::int64_t kLingerMillis = 3000;
 
 std::uint64_t Fnv(std::uint64_t h, std::uint8_t byte) { return (h ^ byte) * 1099511628211ull; }
 
-std::string VersionText(const std::string& version, int protocol) {
-  return version + " (protocol " + std::to_string(protocol) + ")";
-}
-
 }  // namespace
 
 NetSession::NetSession(Host& host, Transport& transport, NetSetup setup, NetLines lines)
     : host_(host), transport_(transport), setup_(std::move(setup)), lines_(std::move(lines)),
-      engine_(setup_.seat, setup_.delay) {
+      engine_(setup_.seat, setup_.delay), admission_(transport_, setup_, lines_) {
   started_ = setup_.seat == Seat::Green;  // the joiner starts its game with its host found
   lastHeardMillis_ = RealMillis();
   stats_.delayChosen = stats_.delayLast = engine_.Delay();
@@ -259,59 +250,11 @@ void NetSession::SendFrames(bool withClock) {
   lastSentMillis_ = now;
 }
 
-void NetSession::RefuseStranger(PeerId peer, const std::string& address, RefusalReason reason,
-                             const std::string& why) {
-  Message m;
-  m.kind = MessageKind::Refusal;
-  m.refusal.reason = reason;
-  m.refusal.gameVersion = setup_.gameVersion;
-  SendMessage(peer, m, true);
-  transport_.Disconnect(peer);
-  transport_.Flush();
-  lines_.line("refused " + address + ": " + why);
-  strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(), [peer](const Stranger& s) { return s.peer == peer; }),
-                   strangers_.end());
-}
-
-void NetSession::HandleHello(const TransportEvent& event, const Hello& hello) {
-  if (started_ || candidate_ >= 0) {
-    RefuseStranger(event.peer, event.address, RefusalReason::Full, "a player has already joined");
-    return;
-  }
-  if (hello.protocol != kProtocolVersion || hello.gameVersion != setup_.gameVersion) {
-    RefuseStranger(event.peer, event.address, RefusalReason::Version,
-                   "it runs version " + VersionText(hello.gameVersion, hello.protocol) + ", this game " +
-                       VersionText(setup_.gameVersion, kProtocolVersion));
-    return;
-  }
-  // Every byte compared, so the time taken says nothing of how much of the code was right.
-  unsigned differ = hello.joinCode.size() ^ setup_.joinCode.size();
-  for (std::size_t i = 0; i < hello.joinCode.size() && i < setup_.joinCode.size(); ++i) {
-    differ |= static_cast<unsigned>(hello.joinCode[i] ^ setup_.joinCode[i]);
-  }
-  if (differ != 0) {
-    RefuseStranger(event.peer, event.address, RefusalReason::WrongCode, "wrong join code");
-    return;
-  }
-  candidate_ = event.peer;
-  candidateAddress_ = event.address;
-  candidateSince_ = RealMillis();
-  pingsSent_ = 0;
-  pongs_.clear();
-  strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(),
-                                  [&](const Stranger& s) { return s.peer == event.peer; }),
-                   strangers_.end());
-}
-
 void NetSession::HandleMessage(const TransportEvent& event) {
   const std::optional<Message> m = Decode(event.data);
   if (!m) return;
   if (event.peer != setup_.peer) {
-    if (setup_.seat == Seat::Red && event.peer == candidate_ && m->kind == MessageKind::Pong) {
-      pongs_.push_back(static_cast<double>(static_cast<std::uint32_t>(RealMillis()) - m->ping.stamp));
-    } else if (setup_.seat == Seat::Red && m->kind == MessageKind::Hello) {
-      HandleHello(event, m->hello);
-    }
+    if (setup_.seat == Seat::Red) admission_.Received(event, *m, RealMillis());
     return;
   }
   lastHeardMillis_ = RealMillis();
@@ -332,20 +275,11 @@ bool NetSession::ServiceOne(int waitMillis) {
   switch (event_.kind) {
     case TransportEvent::Kind::Connected:
       if (setup_.seat != Seat::Red || event_.peer == setup_.peer) break;
-      if (started_ || candidate_ >= 0) {
-        RefuseStranger(event_.peer, event_.address, RefusalReason::Full, "a player has already joined");
-      } else if (strangers_.size() < static_cast<std::size_t>(kMaxStrangers)) {
-        strangers_.push_back(Stranger{event_.peer, RealMillis()});
-      } else {
-        transport_.Drop(event_.peer);
-      }
+      admission_.Connected(event_, RealMillis());
       break;
     case TransportEvent::Kind::Disconnected:
       if (event_.peer == setup_.peer) peerGone_ = true;
-      if (event_.peer == candidate_) candidate_ = -1;
-      strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(),
-                                      [&](const Stranger& s) { return s.peer == event_.peer; }),
-                       strangers_.end());
+      admission_.Disconnected(event_.peer);
       break;
     case TransportEvent::Kind::Received:
       HandleMessage(event_);
@@ -363,50 +297,19 @@ void NetSession::Service(int waitMillis) {
 
 void NetSession::AwaitPlayer() {
   lines_.status("waiting for a player to join");
-  std::int64_t lastPing = 0;
   while (!started_) {
     KeepAlive();
     // Keys pressed before the match belong to no frame.
     engine_.ClearPending();
     Service(5);
-    const std::int64_t now = RealMillis();
-    strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(),
-                                    [&](const Stranger& s) {
-                                      if (now - s.since < kHelloPatienceMillis) return false;
-                                      transport_.Drop(s.peer);
-                                      return true;
-                                    }),
-                     strangers_.end());
-    if (candidate_ < 0) continue;
-    if (pongs_.empty() && now - candidateSince_ > kPongPatienceMillis) {
-      transport_.Drop(candidate_);
-      candidate_ = -1;
-      continue;
-    }
-    if (pingsSent_ < kHandshakePings && now - lastPing >= kPingEveryMillis) {
-      Message ping;
-      ping.kind = MessageKind::Ping;
-      ping.ping.stamp = static_cast<std::uint32_t>(now);
-      SendMessage(candidate_, ping, false);
-      transport_.Flush();
-      ++pingsSent_;
-      lastPing = now;
-    }
-    const bool enough = static_cast<int>(pongs_.size()) >= kHandshakePings ||
-                        (!pongs_.empty() && pingsSent_ >= kHandshakePings && now - lastPing > 500);
-    if (!enough) continue;
-    for (const double rtt : pongs_) engine_.AddRttSample(rtt);
+    const std::optional<Admission::Player> player = admission_.Look(RealMillis());
+    if (!player) continue;
+    for (const double rtt : player->roundTrips) engine_.AddRttSample(rtt);
     engine_.SetDelay(ChooseDelay(*engine_.RecentRtt()));
     stats_.delayChosen = stats_.delayLast = engine_.Delay();
-    setup_.peer = candidate_;
-    setup_.peerAddress = candidateAddress_;
-    candidate_ = -1;
-    Message welcome;
-    welcome.kind = MessageKind::Welcome;
-    welcome.welcome.seed = setup_.seed;
-    welcome.welcome.delay = static_cast<std::uint8_t>(engine_.Delay());
-    SendMessage(setup_.peer, welcome, true);
-    transport_.Flush();
+    setup_.peer = player->peer;
+    setup_.peerAddress = player->address;
+    admission_.Welcome(setup_.peer, setup_.seed, engine_.Delay());
     started_ = true;
     lastHeardMillis_ = RealMillis();
     lines_.status("playing with " + setup_.peerAddress);
@@ -438,67 +341,6 @@ void NetSession::Finish(int code) {
   transport_.Flush();
   for (int i = 0; i < 10 && ServiceOne(10); ++i) {
   }
-}
-
-std::optional<std::string> JoinHandshake(Transport& transport, NetSetup& setup, const std::string& hostText,
-                                         std::int64_t timeoutMillis) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
-  std::vector<std::uint8_t> buffer;
-  TransportEvent event;
-  bool connected = false;
-  while (std::chrono::steady_clock::now() < until) {
-    if (!transport.Next(event, 20)) continue;
-    if (event.kind == TransportEvent::Kind::Connected) {
-      connected = true;
-      setup.peer = event.peer;
-      setup.peerAddress = hostText;
-      Message hello;
-      hello.kind = MessageKind::Hello;
-      hello.hello.gameVersion = setup.gameVersion;
-      hello.hello.joinCode = setup.joinCode;
-      Encode(hello, buffer);
-      transport.Send(event.peer, buffer, true);
-      transport.Flush();
-      continue;
-    }
-    if (event.kind == TransportEvent::Kind::Disconnected) {
-      return connected ? "the host at " + hostText + " closed the connection"
-                       : "could not reach a game at " + hostText;
-    }
-    const std::optional<Message> m = Decode(event.data);
-    if (!m || event.peer != setup.peer) continue;
-    switch (m->kind) {
-      case MessageKind::Ping: {
-        Message pong = *m;
-        pong.kind = MessageKind::Pong;
-        Encode(pong, buffer);
-        transport.Send(event.peer, buffer, false);
-        transport.Flush();
-        break;
-      }
-      case MessageKind::Welcome:
-        setup.seed = m->welcome.seed;
-        setup.delay = m->welcome.delay;
-        return std::nullopt;
-      case MessageKind::Refusal:
-        switch (m->refusal.reason) {
-          case RefusalReason::WrongCode:
-            return "the host at " + hostText + " refused the join code " + setup.joinCode;
-          case RefusalReason::Full:
-            return "the host at " + hostText + " already has a player";
-          case RefusalReason::Version:
-            return "the host at " + hostText + " runs version " +
-                   VersionText(m->refusal.gameVersion, m->refusal.protocol) + ", this game is version " +
-                   VersionText(setup.gameVersion, kProtocolVersion) + ": both need the same version";
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  return connected ? "no answer from the host at " + hostText
-                   : "could not reach a game at " + hostText + " (no answer within " +
-                         std::to_string(timeoutMillis / 1000) + " seconds)";
 }
 
 }  // namespace zb::net

@@ -10,7 +10,7 @@
 // effect only at a round's start, the first tick after a wait.
 //
 // Supports: the host's wait for its player at its first blocking step (the title on the screen),
-// refusing a wrong code, a different version and a third machine with a line on this terminal;
+// with every connection but the player's handed to its Admission, during the match too;
 // "waiting for the other player" after half a second without its keys; the end after 10 seconds
 // of silence, or of one wait while the other side talks but its game does not go on; the end of
 // both games when one side's person leaves; a difference ends both: a checksum at a round's end,
@@ -19,11 +19,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "net/Admission.h"
 #include "net/Lockstep.h"
 #include "net/Messages.h"
 #include "net/Transport.h"
@@ -40,24 +39,6 @@ constexpr int kExitDisagreement = 6;     // the two games' surfaces differed at 
 
 constexpr std::int64_t kWaitingNoticeMillis = 500;
 constexpr std::int64_t kSilenceLimitMillis = 10000;
-
-struct NetSetup {
-  Seat seat = Seat::Red;
-  std::string gameVersion;
-  std::string joinCode;    // the host's: what a joiner must give
-  std::uint64_t seed = 0;  // the match's: the host's own, or the one its Welcome gave
-  int delay = 1;           // the joiner's first delay, from the Welcome
-  PeerId peer = -1;        // the joiner's: the host
-  std::string peerAddress;
-};
-
-// What the person reads. `status` goes to the window's caption and the terminal; `line` is one
-// line for the terminal alone (standard output); `error` one line for standard error.
-struct NetLines {
-  std::function<void(const std::string&)> status;
-  std::function<void(const std::string&)> line;
-  std::function<void(const std::string&)> error;
-};
 
 // Figures of one match for the measuring script.
 struct NetStats {
@@ -113,8 +94,6 @@ class NetSession final : public KeyGate, public KeyFeed {
   bool ServiceOne(int waitMillis);
   void Service(int waitMillis);
   void HandleMessage(const TransportEvent& event);
-  void RefuseStranger(PeerId peer, const std::string& address, RefusalReason reason, const std::string& why);
-  void HandleHello(const TransportEvent& event, const Hello& hello);
   void SendFrames(bool withClock);
   void SendMessage(PeerId peer, const Message& message, bool reliable);
   // Plays the blocking step just taken as the next frame: schedules this side's keys, waits for
@@ -140,19 +119,8 @@ class NetSession final : public KeyGate, public KeyFeed {
   bool left_ = false;
   bool errored_ = false;
   int nextDelay_ = 0;
-  // The host before its match: the one whose hello was right, being measured, and connections
-  // that have not said hello yet.
-  PeerId candidate_ = -1;
-  std::string candidateAddress_;
-  std::int64_t candidateSince_ = 0;
-  int pingsSent_ = 0;
-  std::vector<double> pongs_;
-  struct Stranger {
-    PeerId peer;
-    std::int64_t since;
-  };
-  static constexpr int kMaxStrangers = 8;
-  std::vector<Stranger> strangers_;
+  // The host's: every connection but its player's (see Admission).
+  Admission admission_;
   bool peerEnded_ = false, peerLeft_ = false;
   std::uint32_t peerFinalFrames_ = 0;
   int peerCode_ = 0;
@@ -173,11 +141,5 @@ class NetSession final : public KeyGate, public KeyFeed {
   NetStats stats_;
   bool keepStats_ = false;
 };
-
-// The joiner's side of the handshake, before its game starts: says hello with `code`, answers
-// the host's pings and takes its Welcome. On success fills setup.seed, delay, peer and
-// peerAddress; otherwise returns the one line to print. Gives up after `timeoutMillis`.
-std::optional<std::string> JoinHandshake(Transport& transport, NetSetup& setup, const std::string& hostText,
-                                         std::int64_t timeoutMillis);
 
 }  // namespace zb::net

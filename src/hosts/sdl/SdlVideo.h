@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "hosts/sdl/SdlX11.h"
+#include "hosts/sdl/SdlX11Picture.h"
 
 namespace zb {
 

@@ -1,14 +1,13 @@
 // What the desktop host asks of the X window system itself, where SDL's own calls fall short: the
 // modifier state the X server sends with every key press, whether a window manager runs,
-// fullscreen asked for without waiting for the answer, and a window name outside ASCII.
+// fullscreen asked for without waiting for the answer, and a window name outside ASCII. The
+// window's picture, shared with the X server, is in SdlX11Picture.h.
 // Supports: X11 only; on any other window system every call says it cannot, and the callers use
 // SDL's own means.
 #pragma once
 
 #include <SDL.h>
 
-#include <cstdint>
-#include <memory>
 #include <string>
 
 #include "hosts/sdl/SdlKeys.h"
@@ -73,45 +72,6 @@ class X11Connection {
 
  private:
   void* display_ = nullptr;  // SDL's connection, not ours to close
-};
-
-// The window's picture in an image the X server shares with the game, sent by the host itself.
-// SDL's window surface sends its rectangles the same way, but then waits for the server's answer
-// at every frame: a second wake-up of the game's thread in every tick. Here a frame is sent and
-// the tick goes on; the image is written again only once the server has said it read it (its
-// completion event, there long before the next tick), or else after a wait for the server.
-// Only on X11, with the shared-memory extension, on a visual of 32-bit pixels with red, green
-// and blue fields; the callers use SDL's window surface otherwise.
-class X11Picture {
- public:
-  X11Picture();
-  ~X11Picture();
-  X11Picture(const X11Picture&) = delete;
-  X11Picture& operator=(const X11Picture&) = delete;
-
-  // An image of `width` by `height` pixels for `window`, replacing any before; false when there
-  // can be none here (the picture then stays detached).
-  bool Attach(SDL_Window* window, int width, int height);
-  void Detach();
-  bool Attached() const;
-  // The image's pixels, to write once Writable has returned, and the bytes between two rows.
-  std::uint8_t* Pixels() const;
-  int Pitch() const;
-  // The pixel value of a colour of 8-bit levels.
-  std::uint32_t MapRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) const;
-  // Returns once the server has read the image sent last: it may then be written.
-  void Writable();
-  // Sends that rectangle of the image to the window, not waiting for the server.
-  void Send(const SDL_Rect& rect);
-  // Takes the server's word that it read the image, when `event` (passed on by SDL) is that.
-  void TakeEvent(const SDL_Event& event);
-  // Takes those words from the connection, reading it once, and tells whether any other event
-  // waits there.
-  bool OtherEventsWaiting();
-
- private:
-  struct Parts;
-  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace zb

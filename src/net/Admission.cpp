@@ -1,0 +1,201 @@
+// Meeting the other machine: the host's door (strangers, the hello and its checks, refusals, the
+// pings that measure the player's round trip, the Welcome) and the joiner's handshake.
+#include "net/Admission.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace zb::net {
+namespace {
+
+constexpr int kHandshakePings = 20;
+constexpr std::int64_t kPingEveryMillis = 20;
+constexpr std::int64_t kPongPatienceMillis = 3000;
+constexpr std::int64_t kHelloPatienceMillis = 3000;  // a connection that says nothing is let go
+
+std::string VersionText(const std::string& version, int protocol) {
+  return version + " (protocol " + std::to_string(protocol) + ")";
+}
+
+}  // namespace
+
+Admission::Admission(Transport& transport, NetSetup setup, NetLines lines)
+    : transport_(transport), setup_(std::move(setup)), lines_(std::move(lines)) {}
+
+void Admission::SendMessage(PeerId peer, const Message& message, bool reliable) {
+  Encode(message, buffer_);
+  transport_.Send(peer, buffer_, reliable);
+}
+
+void Admission::Connected(const TransportEvent& event, std::int64_t now) {
+  if (started_ || candidate_ >= 0) {
+    RefuseStranger(event.peer, event.address, RefusalReason::Full, "a player has already joined");
+  } else if (strangers_.size() < static_cast<std::size_t>(kMaxStrangers)) {
+    strangers_.push_back(Stranger{event.peer, now});
+  } else {
+    transport_.Drop(event.peer);
+  }
+}
+
+void Admission::Disconnected(PeerId peer) {
+  if (peer == candidate_) candidate_ = -1;
+  strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(),
+                                  [&](const Stranger& s) { return s.peer == peer; }),
+                   strangers_.end());
+}
+
+void Admission::Received(const TransportEvent& event, const Message& message, std::int64_t now) {
+  if (event.peer == candidate_ && message.kind == MessageKind::Pong) {
+    pongs_.push_back(static_cast<double>(static_cast<std::uint32_t>(now) - message.ping.stamp));
+  } else if (message.kind == MessageKind::Hello) {
+    HandleHello(event, message.hello, now);
+  }
+}
+
+void Admission::RefuseStranger(PeerId peer, const std::string& address, RefusalReason reason,
+                               const std::string& why) {
+  Message m;
+  m.kind = MessageKind::Refusal;
+  m.refusal.reason = reason;
+  m.refusal.gameVersion = setup_.gameVersion;
+  SendMessage(peer, m, true);
+  transport_.Disconnect(peer);
+  transport_.Flush();
+  lines_.line("refused " + address + ": " + why);
+  strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(), [peer](const Stranger& s) { return s.peer == peer; }),
+                   strangers_.end());
+}
+
+void Admission::HandleHello(const TransportEvent& event, const Hello& hello, std::int64_t now) {
+  if (started_ || candidate_ >= 0) {
+    RefuseStranger(event.peer, event.address, RefusalReason::Full, "a player has already joined");
+    return;
+  }
+  if (hello.protocol != kProtocolVersion || hello.gameVersion != setup_.gameVersion) {
+    RefuseStranger(event.peer, event.address, RefusalReason::Version,
+                   "it runs version " + VersionText(hello.gameVersion, hello.protocol) + ", this game " +
+                       VersionText(setup_.gameVersion, kProtocolVersion));
+    return;
+  }
+  // Every byte compared, so the time taken says nothing of how much of the code was right.
+  unsigned differ = hello.joinCode.size() ^ setup_.joinCode.size();
+  for (std::size_t i = 0; i < hello.joinCode.size() && i < setup_.joinCode.size(); ++i) {
+    differ |= static_cast<unsigned>(hello.joinCode[i] ^ setup_.joinCode[i]);
+  }
+  if (differ != 0) {
+    RefuseStranger(event.peer, event.address, RefusalReason::WrongCode, "wrong join code");
+    return;
+  }
+  candidate_ = event.peer;
+  candidateAddress_ = event.address;
+  candidateSince_ = now;
+  pingsSent_ = 0;
+  pongs_.clear();
+  strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(),
+                                  [&](const Stranger& s) { return s.peer == event.peer; }),
+                   strangers_.end());
+}
+
+std::optional<Admission::Player> Admission::Look(std::int64_t now) {
+  strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(),
+                                  [&](const Stranger& s) {
+                                    if (now - s.since < kHelloPatienceMillis) return false;
+                                    transport_.Drop(s.peer);
+                                    return true;
+                                  }),
+                   strangers_.end());
+  if (candidate_ < 0) return std::nullopt;
+  if (pongs_.empty() && now - candidateSince_ > kPongPatienceMillis) {
+    transport_.Drop(candidate_);
+    candidate_ = -1;
+    return std::nullopt;
+  }
+  if (pingsSent_ < kHandshakePings && now - lastPing_ >= kPingEveryMillis) {
+    Message ping;
+    ping.kind = MessageKind::Ping;
+    ping.ping.stamp = static_cast<std::uint32_t>(now);
+    SendMessage(candidate_, ping, false);
+    transport_.Flush();
+    ++pingsSent_;
+    lastPing_ = now;
+  }
+  const bool enough = static_cast<int>(pongs_.size()) >= kHandshakePings ||
+                      (!pongs_.empty() && pingsSent_ >= kHandshakePings && now - lastPing_ > 500);
+  if (!enough) return std::nullopt;
+  Player player{candidate_, candidateAddress_, pongs_};
+  candidate_ = -1;
+  started_ = true;
+  return player;
+}
+
+void Admission::Welcome(PeerId player, std::uint64_t seed, int delay) {
+  Message welcome;
+  welcome.kind = MessageKind::Welcome;
+  welcome.welcome.seed = seed;
+  welcome.welcome.delay = static_cast<std::uint8_t>(delay);
+  SendMessage(player, welcome, true);
+  transport_.Flush();
+}
+
+std::optional<std::string> JoinHandshake(Transport& transport, NetSetup& setup, const std::string& hostText,
+                                         std::int64_t timeoutMillis) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
+  std::vector<std::uint8_t> buffer;
+  TransportEvent event;
+  bool connected = false;
+  while (std::chrono::steady_clock::now() < until) {
+    if (!transport.Next(event, 20)) continue;
+    if (event.kind == TransportEvent::Kind::Connected) {
+      connected = true;
+      setup.peer = event.peer;
+      setup.peerAddress = hostText;
+      Message hello;
+      hello.kind = MessageKind::Hello;
+      hello.hello.gameVersion = setup.gameVersion;
+      hello.hello.joinCode = setup.joinCode;
+      Encode(hello, buffer);
+      transport.Send(event.peer, buffer, true);
+      transport.Flush();
+      continue;
+    }
+    if (event.kind == TransportEvent::Kind::Disconnected) {
+      return connected ? "the host at " + hostText + " closed the connection"
+                       : "could not reach a game at " + hostText;
+    }
+    const std::optional<Message> m = Decode(event.data);
+    if (!m || event.peer != setup.peer) continue;
+    switch (m->kind) {
+      case MessageKind::Ping: {
+        Message pong = *m;
+        pong.kind = MessageKind::Pong;
+        Encode(pong, buffer);
+        transport.Send(event.peer, buffer, false);
+        transport.Flush();
+        break;
+      }
+      case MessageKind::Welcome:
+        setup.seed = m->welcome.seed;
+        setup.delay = m->welcome.delay;
+        return std::nullopt;
+      case MessageKind::Refusal:
+        switch (m->refusal.reason) {
+          case RefusalReason::WrongCode:
+            return "the host at " + hostText + " refused the join code " + setup.joinCode;
+          case RefusalReason::Full:
+            return "the host at " + hostText + " already has a player";
+          case RefusalReason::Version:
+            return "the host at " + hostText + " runs version " +
+                   VersionText(m->refusal.gameVersion, m->refusal.protocol) + ", this game is version " +
+                   VersionText(setup.gameVersion, kProtocolVersion) + ": both need the same version";
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return connected ? "no answer from the host at " + hostText
+                   : "could not reach a game at " + hostText + " (no answer within " +
+                         std::to_string(timeoutMillis / 1000) + " seconds)";
+}
+
+}  // namespace zb::net

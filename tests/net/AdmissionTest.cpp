@@ -1,0 +1,237 @@
+// The host's door on a clock the test moves: who is refused and with what, who is let go and
+// when, how the player's round trip is measured and when it counts as measured.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/Admission.h"
+#include "net/Messages.h"
+
+namespace zb::net {
+namespace {
+
+constexpr std::int64_t kStart = 1'000'000;  // a steady clock's milliseconds, far from zero
+constexpr char kCode[] = "ABC234";
+
+// Takes down everything the door does to the connections.
+class Door final : public Transport {
+ public:
+  struct Sent {
+    PeerId peer;
+    Message message;
+    bool reliable;
+  };
+  std::vector<Sent> sent;
+  std::vector<PeerId> dropped, disconnected;
+
+  bool Next(TransportEvent&, int) override { return false; }
+  void Send(PeerId peer, std::span<const std::uint8_t> bytes, bool reliable) override {
+    const std::optional<Message> m = Decode(bytes);
+    ASSERT_TRUE(m.has_value()) << "the door sent a message that does not read back";
+    sent.push_back(Sent{peer, *m, reliable});
+  }
+  void Flush() override {}
+  void Disconnect(PeerId peer) override { disconnected.push_back(peer); }
+  void Drop(PeerId peer) override { dropped.push_back(peer); }
+  TransportCounts Counts() const override { return {}; }
+
+  std::vector<Sent> SentOf(MessageKind kind) const {
+    std::vector<Sent> out;
+    for (const Sent& s : sent) {
+      if (s.message.kind == kind) out.push_back(s);
+    }
+    return out;
+  }
+};
+
+struct Fixture {
+  Door door;
+  std::vector<std::string> lines;
+  Admission admission{door, Setup(), Lines()};
+
+  static NetSetup Setup() {
+    NetSetup setup;
+    setup.gameVersion = "1.0";
+    setup.joinCode = kCode;
+    return setup;
+  }
+  NetLines Lines() {
+    NetLines l;
+    l.line = [this](const std::string& text) { lines.push_back(text); };
+    return l;
+  }
+  static TransportEvent From(PeerId peer) {
+    TransportEvent e;
+    e.peer = peer;
+    e.address = "10.0.0." + std::to_string(peer) + ":7777";
+    return e;
+  }
+  void Connect(PeerId peer, std::int64_t now) { admission.Connected(From(peer), now); }
+  void SayHello(PeerId peer, std::int64_t now, const std::string& code = kCode, const std::string& version = "1.0",
+                std::uint8_t protocol = kProtocolVersion) {
+    Message m;
+    m.kind = MessageKind::Hello;
+    m.hello.protocol = protocol;
+    m.hello.gameVersion = version;
+    m.hello.joinCode = code;
+    admission.Received(From(peer), m, now);
+  }
+  // Answers every ping sent so far that has not been answered, at `now`.
+  void Pong(PeerId peer, std::int64_t now, std::size_t& answered) {
+    const std::vector<Door::Sent> pings = door.SentOf(MessageKind::Ping);
+    for (; answered < pings.size(); ++answered) {
+      Message m = pings[answered].message;
+      m.kind = MessageKind::Pong;
+      admission.Received(From(peer), m, now);
+    }
+  }
+};
+
+TEST(Admission, AConnectionThatSaysNothingIsLetGoAfter3SecondsAndAtMost8Wait) {
+  Fixture f;
+  for (PeerId p = 1; p <= 8; ++p) f.Connect(p, kStart);
+  f.Connect(9, kStart);
+  EXPECT_EQ(f.door.dropped, std::vector<PeerId>{9}) << "a ninth stranger is dropped at once";
+  f.admission.Disconnected(8);
+  f.Connect(10, kStart + 1000);  // room again once one went
+
+  EXPECT_FALSE(f.admission.Look(kStart + 2999).has_value());
+  EXPECT_EQ(f.door.dropped, std::vector<PeerId>{9});
+  f.admission.Look(kStart + 3000);
+  EXPECT_EQ(f.door.dropped, (std::vector<PeerId>{9, 1, 2, 3, 4, 5, 6, 7}));
+  f.admission.Look(kStart + 4000);
+  EXPECT_EQ(f.door.dropped.back(), 10);
+  EXPECT_EQ(f.door.dropped.size(), 9u) << "each let go once; the one that left is not dropped";
+  EXPECT_TRUE(f.door.sent.empty());
+}
+
+TEST(Admission, AWrongHelloIsRefusedWithItsReasonAndALineAndItsConnectionEnds) {
+  const struct {
+    const char* what;
+    std::string code, version;
+    std::uint8_t protocol;
+    RefusalReason reason;
+    std::string line;
+  } cases[] = {
+      {"one letter wrong", "ABC235", "1.0", kProtocolVersion, RefusalReason::WrongCode,
+       "refused 10.0.0.1:7777: wrong join code"},
+      {"a prefix of the code", "ABC23", "1.0", kProtocolVersion, RefusalReason::WrongCode,
+       "refused 10.0.0.1:7777: wrong join code"},
+      {"the code and more", "ABC2345", "1.0", kProtocolVersion, RefusalReason::WrongCode,
+       "refused 10.0.0.1:7777: wrong join code"},
+      {"another game version", kCode, "1.1", kProtocolVersion, RefusalReason::Version,
+       "refused 10.0.0.1:7777: it runs version 1.1 (protocol 1), this game 1.0 (protocol 1)"},
+      {"another protocol", kCode, "1.0", kProtocolVersion + 1, RefusalReason::Version,
+       "refused 10.0.0.1:7777: it runs version 1.0 (protocol 2), this game 1.0 (protocol 1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.Connect(1, kStart);
+    f.SayHello(1, kStart + 10, c.code, c.version, c.protocol);
+    ASSERT_EQ(f.door.sent.size(), 1u);
+    const Door::Sent& s = f.door.sent[0];
+    EXPECT_EQ(s.peer, 1);
+    EXPECT_TRUE(s.reliable);
+    EXPECT_EQ(s.message.kind, MessageKind::Refusal);
+    EXPECT_EQ(s.message.refusal.reason, c.reason);
+    EXPECT_EQ(s.message.refusal.gameVersion, "1.0");
+    EXPECT_EQ(f.door.disconnected, std::vector<PeerId>{1});
+    EXPECT_EQ(f.lines, std::vector<std::string>{c.line});
+    // Refused, it is no stranger waiting any more: not dropped later, and never pinged.
+    f.admission.Look(kStart + 5000);
+    EXPECT_TRUE(f.door.dropped.empty());
+    EXPECT_TRUE(f.door.SentOf(MessageKind::Ping).empty());
+  }
+}
+
+TEST(Admission, TheRightHelloIsPinged20TimesAndGivesThePlayerWith20RoundTrips) {
+  Fixture f;
+  f.Connect(1, kStart);
+  f.SayHello(1, kStart + 5);
+  std::size_t answered = 0;
+  std::optional<Admission::Player> player;
+  std::int64_t now = kStart + 5;
+  for (; now < kStart + 2000 && !player; now += 5) {
+    player = f.admission.Look(now);
+    f.Pong(1, now + 7, answered);  // every pong 7 ms after its ping
+  }
+  ASSERT_TRUE(player.has_value());
+  EXPECT_EQ(player->peer, 1);
+  EXPECT_EQ(player->address, "10.0.0.1:7777");
+  EXPECT_EQ(player->roundTrips, std::vector<double>(20, 7.0));
+  const std::vector<Door::Sent> pings = f.door.SentOf(MessageKind::Ping);
+  ASSERT_EQ(pings.size(), 20u);
+  for (std::size_t i = 1; i < pings.size(); ++i) {
+    EXPECT_EQ(pings[i].message.ping.stamp - pings[i - 1].message.ping.stamp, 20u) << "ping " << i;
+    EXPECT_FALSE(pings[i].reliable);
+  }
+  EXPECT_TRUE(f.door.dropped.empty()) << "the one that said hello is no stranger to let go";
+
+  f.admission.Welcome(1, 0x123456789ABCDEFull, 3);
+  const std::vector<Door::Sent> welcome = f.door.SentOf(MessageKind::Welcome);
+  ASSERT_EQ(welcome.size(), 1u);
+  EXPECT_TRUE(welcome[0].reliable);
+  EXPECT_EQ(welcome[0].message.welcome.seed, 0x123456789ABCDEFull);
+  EXPECT_EQ(welcome[0].message.welcome.delay, 3);
+
+  // The match is full: a newcomer is refused whether it connects or says a right hello.
+  f.Connect(2, now);
+  f.SayHello(3, now, kCode);
+  const std::vector<Door::Sent> refusals = f.door.SentOf(MessageKind::Refusal);
+  ASSERT_EQ(refusals.size(), 2u);
+  for (const Door::Sent& r : refusals) EXPECT_EQ(r.message.refusal.reason, RefusalReason::Full);
+  EXPECT_EQ(f.door.disconnected, (std::vector<PeerId>{2, 3}));
+  EXPECT_EQ(f.lines.back(), "refused 10.0.0.3:7777: a player has already joined");
+  EXPECT_FALSE(f.admission.Look(now + 5000).has_value());
+}
+
+TEST(Admission, FewPongsCountOnceEveryPingWentAndHalfASecondPassed) {
+  Fixture f;
+  f.SayHello(1, kStart);
+  std::size_t answered = 0;
+  std::int64_t now = kStart;
+  for (int i = 0; i < 20; ++i, now += 20) {
+    EXPECT_FALSE(f.admission.Look(now).has_value());
+    if (i == 4) f.Pong(1, now + 30, answered);  // five pings answered, the rest lost
+  }
+  const std::int64_t lastPing = now - 20;
+  ASSERT_EQ(f.door.SentOf(MessageKind::Ping).size(), 20u);
+  EXPECT_FALSE(f.admission.Look(lastPing + 500).has_value());
+  const std::optional<Admission::Player> player = f.admission.Look(lastPing + 501);
+  ASSERT_TRUE(player.has_value());
+  EXPECT_EQ(player->roundTrips, (std::vector<double>{110, 90, 70, 50, 30}));
+}
+
+TEST(Admission, ACandidateWithoutAPongIsLetGoAfter3SecondsAndTheNextMayJoin) {
+  Fixture f;
+  f.SayHello(1, kStart);
+  f.SayHello(2, kStart + 100);  // while the first is measured the match counts as full
+  ASSERT_EQ(f.door.SentOf(MessageKind::Refusal).size(), 1u);
+  EXPECT_EQ(f.door.SentOf(MessageKind::Refusal)[0].peer, 2);
+
+  f.admission.Look(kStart + 3000);
+  EXPECT_TRUE(f.door.dropped.empty());
+  f.admission.Look(kStart + 3001);
+  EXPECT_EQ(f.door.dropped, std::vector<PeerId>{1});
+
+  // A candidate that leaves frees the door too.
+  f.SayHello(3, kStart + 4000);
+  f.admission.Disconnected(3);
+  f.SayHello(4, kStart + 4100);
+  EXPECT_EQ(f.door.SentOf(MessageKind::Refusal).size(), 1u);
+  f.admission.Look(kStart + 4100);
+  const std::vector<Door::Sent> pings = f.door.SentOf(MessageKind::Ping);
+  ASSERT_FALSE(pings.empty());
+  EXPECT_EQ(pings.back().peer, 4);
+  // A pong from anyone but the candidate counts for nothing.
+  std::size_t answered = 0;
+  f.Pong(1, kStart + 4110, answered);
+  f.admission.Look(kStart + 7200);
+  EXPECT_EQ(f.door.dropped, (std::vector<PeerId>{1, 4}));
+}
+
+}  // namespace
+}  // namespace zb::net
