@@ -51,11 +51,11 @@ int main(int argc, char** argv) {
   if (line.net != zb::NetRole::None) replay.flags = 0;
   std::string replayError;
   if (!line.replayPath.empty() && !zb::replay::ReadLogFile(line.replayPath, replay, replayError)) {
-    std::fprintf(stderr, "zelbarrovantine: %s: %s\n", line.replayPath.c_str(), replayError.c_str());
+    std::fprintf(stderr, "zelbarrovantine: %s: %s\n", zb::Printable(line.replayPath).c_str(), replayError.c_str());
     return zb::replay::kFileErrorExit;
   }
   if (!line.recordPath.empty() && !zb::replay::PrepareRecording(line.recordPath, replay, replayError)) {
-    std::fprintf(stderr, "zelbarrovantine: %s\n", replayError.c_str());
+    std::fprintf(stderr, "zelbarrovantine: %s\n", zb::Printable(replayError).c_str());
     return zb::replay::kFileErrorExit;
   }
   zb::GameState state{};
@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);
   const auto run = [&state] { return zb::RunGame(state); };
+  const zb::replay::RecordNotes notes{zb::Printable(line.recordPath),
+                                      [&host](const std::string& s) { host.SetCaptionPart("record", s); }};
   if (line.net != zb::NetRole::None) {
 #ifndef ZB_NETWORK
     std::fprintf(stderr, "zelbarrovantine: this build cannot play over a network\n");
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
           const int code = line.recordPath.empty()
                                ? run()
                                : zb::replay::RecordRun(machine, line.recordPath, replay, run, "zelbarrovantine",
-                                                       /*timeWaits=*/false);
+                                                       /*timeWaits=*/false, notes);
           session.Detach();
           return code;
         });
@@ -110,8 +112,10 @@ int main(int argc, char** argv) {
   }
   zb::Machine machine(host);
   if (!line.replayPath.empty()) {
-    return zb::replay::PlayRun(machine, replay, line.replayPath, line.replaySpeed, run, "zelbarrovantine");
+    return zb::replay::PlayRun(machine, replay, zb::Printable(line.replayPath), line.replaySpeed, run, "zelbarrovantine");
   }
-  if (!line.recordPath.empty()) return zb::replay::RecordRun(machine, line.recordPath, replay, run, "zelbarrovantine");
+  if (!line.recordPath.empty()) {
+    return zb::replay::RecordRun(machine, line.recordPath, replay, run, "zelbarrovantine", true, notes);
+  }
   return run();
 }

@@ -188,8 +188,9 @@ the match and ends each panel for both, and Alt+Q or Ctrl+Break of either ends i
      .manualValue = "file",
      .manual = R"(Write the match to
 .I file
-as a replay as it is played: the file is written before the window opens (a path that cannot be
-written ends the program with status 2), then again at the end of every round and at the end.
+as a replay as it is played: the file is tried before the window opens (a path that cannot be
+written ends the program with status 2), then written at the end of every round and at the end;
+a replay already there stays until the first round's end.
 It is written beside itself and renamed into place, so it is whole at every moment: a match
 ended by Alt+Q, Ctrl+Break, SIGTERM, a lost display or a killed process leaves a replay of every
 finished round.

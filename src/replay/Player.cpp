@@ -76,6 +76,7 @@ void Player::FeedStep(std::uint64_t step, StepKind kind, Console& console) {
 }
 
 bool Player::FeedSeed(std::uint64_t& seed) {
+  seedAsked_ = true;
   if (!log_.seeded) return false;
   seed = log_.seed;
   return true;
@@ -104,6 +105,10 @@ int Player::Finish(const Console& console, int runExitCode) {
   if (end_ != PlaybackEnd::Running) return runExitCode;
   if (console.InsideStep()) {
     end_ = PlaybackEnd::Stopped;  // the host ended it: the window closed, a signal
+    return runExitCode;
+  }
+  if (!seedAsked_) {
+    end_ = PlaybackEnd::NotStarted;
     return runExitCode;
   }
   // The game ended by itself: so must its log have, with the same code and screen.

@@ -19,6 +19,7 @@ enum class PlaybackEnd {
   CutShort,  // the log stops at a round's end (its run was cut off): played to there
   Mismatch,  // the run went otherwise than the log says (see Difference)
   Stopped,   // Alt+Q or Ctrl-Break from the real keyboard, or the window closed
+  NotStarted,  // the game ended in its start-up, before it took its seed (no window): nothing played
 };
 
 // Where playback first went otherwise than the log.
@@ -40,7 +41,8 @@ class Player final : public KeyFeed, public KeyGate {
   void Attach(Console& console);
 
   // After RunGame returned `runExitCode` on `console`: checks the program's end against the log
-  // and gives the exit code the program ends with: the run's own, or kMismatchExit.
+  // and gives the exit code the program ends with: the run's own, or kMismatchExit. A game that
+  // could not start (its window did not open) ends with its own code, as it does without a log.
   int Finish(const Console& console, int runExitCode);
 
   PlaybackEnd End() const { return end_; }
@@ -70,6 +72,7 @@ class Player final : public KeyFeed, public KeyGate {
   std::int64_t lookMicros_ = -1;  // this step's look, from the log; -1: the usual
   std::uint32_t ticks_ = 0;
   bool tickSinceWait_ = false;
+  bool seedAsked_ = false;  // the game got past its start-up
   int roundsChecked_ = 0;
   int stopCode_ = -1;  // >= 0: the real keyboard asked to end with this code
   PlaybackEnd end_ = PlaybackEnd::Running;

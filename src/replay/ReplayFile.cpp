@@ -266,9 +266,10 @@ bool DecodeLog(const std::uint8_t* data, std::size_t size, InputLog& log, std::s
 }
 
 bool ReadLogFile(const std::string& path, InputLog& log, std::string& error) {
-  std::FILE* file = OpenByName(path, "rb");
+  std::string why;
+  std::FILE* file = OpenToRead(path, why);
   if (file == nullptr) {
-    error = std::string("cannot be read: ") + std::strerror(errno);
+    error = "cannot be read: " + why;
     return false;
   }
   // At most one byte more than a replay may have: enough to tell that it is too large.
@@ -294,29 +295,17 @@ bool ReadLogFile(const std::string& path, InputLog& log, std::string& error) {
 }
 
 bool WriteLogFile(const std::string& path, const InputLog& log, std::string& error) {
-  const std::vector<std::uint8_t> bytes = EncodeLog(log);
-  const std::string part = path + ".part";
-  auto fail = [&](const char* doing) {
-    error = std::string(doing) + ": " + std::strerror(errno);
-    return false;
-  };
-  std::FILE* file = OpenByName(part, "wb");
-  if (file == nullptr) return fail("cannot be written");
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                       FlushToDisk(file);
-  const int writeErrno = errno;
-  if (std::fclose(file) != 0 || !written) {
-    errno = written ? errno : writeErrno;
-    RemoveByName(part);
-    return fail("cannot be written");
-  }
-  if (!MoveIntoPlace(part, path)) {
-    const int renameErrno = errno;
-    RemoveByName(part);
-    errno = renameErrno;
-    return fail("cannot be written");
-  }
-  return true;
+  std::string why;
+  if (WriteWhole(path, EncodeLog(log), /*replace=*/true, why)) return true;
+  error = "cannot be written: " + why;
+  return false;
+}
+
+bool TryLogFile(const std::string& path, const InputLog& log, std::string& error) {
+  std::string why;
+  if (WriteWhole(path, EncodeLog(log), /*replace=*/false, why)) return true;
+  error = "cannot be written: " + why;
+  return false;
 }
 
 }  // namespace zb::replay

@@ -30,12 +30,17 @@ std::vector<std::uint8_t> EncodeLog(const InputLog& log);
 // file name), when they are not a whole, sound replay this version can read.
 bool DecodeLog(const std::uint8_t* data, std::size_t size, InputLog& log, std::string& error);
 
-// Reads the file at `path`; false with `error` as DecodeLog's, or why it cannot be read. Never
-// reads more than kMaxFileBytes + 1 bytes of it.
+// Reads the file at `path`; false with `error` as DecodeLog's, or why it cannot be read (a folder,
+// a FIFO or a device is refused before a byte is read). Never reads more than kMaxFileBytes + 1
+// bytes of it.
 bool ReadLogFile(const std::string& path, InputLog& log, std::string& error);
 
-// Writes the log to `path` atomically: into `path`.part beside it, flushed to the disk, then
-// renamed over `path`. False, with `error` saying why, when it cannot.
+// Writes the log to `path` atomically: into a file of its own beside it, flushed to the disk, then
+// renamed over `path` (see WriteWhole). False, with `error` saying why, when it cannot; `path`
+// then holds what it held before.
 bool WriteLogFile(const std::string& path, const InputLog& log, std::string& error);
+// Whether `path` can take the log: written beside it as WriteLogFile would, then removed again,
+// `path` left as it was. False with `error` as WriteLogFile's.
+bool TryLogFile(const std::string& path, const InputLog& log, std::string& error);
 
 }  // namespace zb::replay

@@ -10,6 +10,13 @@
 
 namespace zb::replay {
 
+namespace {
+// The codes the game itself ends a match with: a match's end, Alt+Q or a closed window, and
+// Ctrl-Break.
+constexpr int kGameExit = 0;
+constexpr int kBreakExit = 255;
+}  // namespace
+
 bool PrepareRecording(const std::string& path, const InputLog& header, std::string& error) {
   InputLog empty = header;
   empty.keys.clear();
@@ -17,34 +24,41 @@ bool PrepareRecording(const std::string& path, const InputLog& header, std::stri
   empty.draws.clear();
   empty.finished = false;
   empty.endStep = 0;
-  if (WriteLogFile(path, empty, error)) return true;
+  if (TryLogFile(path, empty, error)) return true;
   error = "the replay " + path + " " + error;
   return false;
 }
 
 int RecordRun(Machine& machine, const std::string& path, InputLog header, const std::function<int()>& run,
-              const char* program, bool timeWaits) {
+              const char* program, bool timeWaits, const RecordNotes& notes) {
+  const std::string& shown = notes.shownPath.empty() ? path : notes.shownPath;
   InputLog log = std::move(header);
   Recorder recorder(log, machine.surface);
   if (timeWaits) recorder.UseClock(machine.host);
   std::string firstError;
+  bool failing = false;
   // Saved at every round's end: a run cut off later leaves every finished round behind.
   recorder.OnRoundEnd([&](const InputLog& now) {
     std::string error;
-    if (!WriteLogFile(path, now, error) && firstError.empty()) firstError = error;
+    const bool saved = WriteLogFile(path, now, error);
+    if (!saved && firstError.empty()) firstError = error;
+    if (saved == failing && notes.status) notes.status(saved ? "" : "replay not saved (" + error + ")");
+    failing = !saved;
   });
   machine.console.AddObserver(recorder);
   const int code = run();
   recorder.Finish(machine.console, code);
+  // No window, no game: nothing to keep, and an older replay there is worth more than nothing.
+  if (!log.seeded) return code;
   std::string error;
   if (!WriteLogFile(path, log, error)) {
-    std::fprintf(stderr, "%s: the replay %s %s\n", program, path.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: the replay %s %s\n", program, shown.c_str(), error.c_str());
     return kFileErrorExit;
   }
   if (!firstError.empty()) {
     // Written whole at the end, but a save along the way had failed: say so, the file is sound.
     std::fprintf(stderr, "%s: the replay %s could not be saved at a round's end (%s); saved at the end\n", program,
-                 path.c_str(), firstError.c_str());
+                 shown.c_str(), firstError.c_str());
   }
   return code;
 }
@@ -64,6 +78,12 @@ int PlayRun(Machine& machine, const InputLog& log, const std::string& path, int 
     case PlaybackEnd::CutShort:
       std::fprintf(stderr, "%s: %s: the replay ends after round %d, where its recording was cut off\n", program,
                    path.c_str(), player.RoundsChecked());
+      break;
+    case PlaybackEnd::Finished:
+      if (code != kGameExit && code != kBreakExit) {
+        std::fprintf(stderr, "%s: %s: the replay played to its end, where its file says the game ended with exit code %d\n",
+                     program, path.c_str(), code);
+      }
       break;
     default:
       break;

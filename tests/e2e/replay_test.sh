@@ -2,8 +2,10 @@
 # Replays in the real window: files recorded on the headless host play back here with every
 # round's check passing, at every speed, whatever keys are pressed; Alt+Q and Ctrl-Break end a
 # playback; a match recorded here plays back on the headless host, also when it was ended by
-# SIGTERM or killed; a bad file or an unwritable path gives one line and exit 2; a replay that
-# the game does not follow gives its line and exit 3.
+# SIGTERM or killed; a bad file (a FIFO among them) or an unwritable path gives one line and
+# exit 2, whatever the name holds; a replay that the game does not follow gives its line and
+# exit 3; an older file recorded over is kept until the first round, and a save that fails is
+# said in the caption.
 source "$(dirname "$0")/lib.sh"
 game=${1:?usage: replay_test.sh path/to/zelbarrovantine}
 replays="$(dirname "$game")/zb_replays"
@@ -135,8 +137,9 @@ head -c 3000 /dev/urandom >"$dir/random.zbr"
 printf 'PK\003\004 not a replay' >"$dir/zip.zbr"
 { printf 'ZBRP\011'; head -c 100 /dev/zero; } >"$dir/newer.zbr"
 truncate -s 100M "$dir/huge.zbr"
+mkfifo "$dir/fifo.zbr"
 for bad in truncated:"cut short" empty:"empty" random:"not a replay" zip:"not a replay" \
-  newer:"newer version" huge:"too large" missing:"cannot be read"; do
+  newer:"newer version" huge:"too large" missing:"cannot be read" fifo:"cannot be read: not a regular file$"; do
   name=${bad%%:*}
   start_game "$game" --replay "$dir/$name.zbr"
   wait_exit 10
@@ -149,4 +152,57 @@ wait_exit 10
 expect_code 2
 grep -q "^zelbarrovantine: the replay $dir/no/such/dir/x.zbr cannot be written: No such file or directory$" "$GAME_ERR" ||
   fail "unwritable: $(cat "$GAME_ERR")"
+
+# A name with a line break in it is named in one line, the break shown as \x0a.
+start_game "$game" --replay "$dir/two"$'\n'"lines.zbr"
+wait_exit 10
+expect_code 2
+[ "$(cat "$GAME_ERR")" = "zelbarrovantine: $dir/two\x0alines.zbr: cannot be read: No such file or directory" ] ||
+  fail "a line break in the name to play: $(cat "$GAME_ERR")"
+start_game "$game" --record "$dir/no/two"$'\n'"lines/x.zbr"
+wait_exit 10
+expect_code 2
+[ "$(cat "$GAME_ERR")" = "zelbarrovantine: the replay $dir/no/two\x0alines/x.zbr cannot be written: No such file or directory" ] ||
+  fail "a line break in the name to record: $(cat "$GAME_ERR")"
+
+# Recording over an older replay keeps it whole until the first round's end: killed before it,
+# or with no window to open, the game leaves the older file as it was.
+cp "$dir/demo-1.zbr" "$dir/older.zbr"
+start_game "$game" --record "$dir/older.zbr" --computer both
+wait_window
+sleep 1
+kill -KILL "$GAME_PID"
+wait_exit 10
+cmp -s "$dir/demo-1.zbr" "$dir/older.zbr" || fail "the older replay was replaced before the first round's end"
+# With no display, a recording or a playback ends as the game does: exit code 1, not a word.
+for args in "--record $dir/older.zbr" "--replay $dir/demo-1.zbr"; do
+  set +e
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY= timeout 10 "$game" $args </dev/null \
+    >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+  code=$?
+  set -e
+  [ "$code" -eq 1 ] || fail "$args with no display: exit code $code ($(head -c 300 "$E2E_TMP/err"))"
+  [ ! -s "$E2E_TMP/out" ] && [ ! -s "$E2E_TMP/err" ] || fail "$args with no display: $(cat "$E2E_TMP/out" "$E2E_TMP/err")"
+done
+cmp -s "$dir/demo-1.zbr" "$dir/older.zbr" || fail "the older replay was replaced by a run with no window"
+
+# A save that fails in the middle of a match (its folder gone) is said in the caption at once;
+# the last save failing too, the program ends with 2 and the line says why.
+mkdir "$dir/going"
+start_game "$game" --record "$dir/going/x.zbr" --computer both
+wait_window
+mv "$dir/going" "$dir/gone"
+touch "$dir/going"
+deadline=$((SECONDS + 60))
+until window_caption | grep -q "replay not saved (cannot be written: Not a directory)"; do
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its caption said a save failed"
+  [ "$SECONDS" -lt "$deadline" ] || fail "no failed save in the caption within 60 s: $(window_caption)"
+  sleep 0.2
+done
+press_until_gone alt+q
+wait_exit 10
+expect_code 2
+[ "$(cat "$GAME_ERR")" = "zelbarrovantine: the replay $dir/going/x.zbr cannot be written: Not a directory" ] ||
+  fail "the failed last save: $(cat "$GAME_ERR")"
 echo "PASS"

@@ -88,6 +88,22 @@ TEST(ReplayFile, BadBytesAreRefusedWithWhatIsWrong) {
   trailing.insert(trailing.end() - 4, 0x00);
   std::vector<std::uint8_t> badFlags = good;
   badFlags[5] = 0x40;
+  // Made from nothing: the magic, format 1, `body`, and a right CRC.
+  auto file = [&withCrc](std::vector<std::uint8_t> body) {
+    std::vector<std::uint8_t> bytes = {'Z', 'B', 'R', 'P', 1};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    bytes.resize(bytes.size() + 4);
+    return withCrc(bytes);
+  };
+  const std::vector<std::uint8_t> noSeed(8, 0);
+  // A count of 2^40 random numbers with a handful of bytes after it, and a version string of 60
+  // bytes with 3 left: neither count is believed past the bytes there are.
+  std::vector<std::uint8_t> manyDraws = {replay::kRandomDraws};
+  manyDraws.insert(manyDraws.end(), noSeed.begin(), noSeed.end());
+  manyDraws.insert(manyDraws.end(), {0, 0x03, 0x80, 0x80, 0x80, 0x80, 0x80, 0x20, 1, 2, 3, 0x04});
+  std::vector<std::uint8_t> longVersion = {0};
+  longVersion.insert(longVersion.end(), noSeed.begin(), noSeed.end());
+  longVersion.insert(longVersion.end(), {60, 'a', 'b', 'c'});
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -105,6 +121,8 @@ TEST(ReplayFile, BadBytesAreRefusedWithWhatIsWrong) {
       {"bytes after the end", withCrc(trailing), "damaged (bytes after the end at byte"},
       {"unknown options", withCrc(badFlags), "damaged (unknown options at byte 5)"},
       {"no end record", withCrc(std::vector<std::uint8_t>(good.begin(), good.end() - 6)), "damaged (a bad"},
+      {"more random numbers than bytes", file(manyDraws), "damaged (bad random numbers at byte 15)"},
+      {"a version longer than the file", file(longVersion), "damaged (a bad version string at byte 14)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

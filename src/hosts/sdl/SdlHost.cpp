@@ -174,6 +174,9 @@ bool SdlHost::OpenScreen() {
 }
 
 void SdlHost::CloseScreen() {
+  // The last tick drew after the last pause showed the screen: the window shows it before it goes,
+  // as a monitor shows video memory until the mode changes.
+  ShowFrame();
   parts_->controllers.Close();
   parts_->window.Close();
   parts_->keys.ReleaseAll();

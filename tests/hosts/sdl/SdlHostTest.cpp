@@ -243,6 +243,18 @@ TEST_F(SdlHostTest, WindowShowsPaletteColoursAndChangesOnly) {
   EXPECT_EQ(Shown(639, 479), 0xFFFFFFu);
 }
 
+// What the game drew after the last pause (the tick that Alt+Q ended the match in) reaches the
+// window before it closes: nothing drawn is left unshown.
+TEST_F(SdlHostTest, TheLastFrameDrawnIsShownBeforeTheWindowCloses) {
+  Surface& s = machine.surface;
+  host.ShowFrame();
+  s.PutPixel(10, 10, 15);
+  ASSERT_TRUE(s.Changed());
+  host.CloseScreen();
+  EXPECT_FALSE(s.Changed());
+  EXPECT_FALSE(host.ScreenOpen());
+}
+
 // Every changed row is drawn with its own changed columns: rows changed at different columns in
 // one frame, some next to each other with the same columns, show in the window exactly as the
 // surface holds them (a row drawn with another row's columns would leave stale pixels).
