@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "platform/Console.h"
-#include "platform/ImageIcon.h"
+#include "hosts/common/ImageIcon.h"
 #include "platform/Platform.h"
 #include "hosts/sdl/SdlAudio.h"
 #include "hosts/sdl/SdlControllers.h"

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "platform/Host.h"
-#include "platform/PcKeyboard.h"
+#include "hosts/common/PcKeyboard.h"
 
 union SDL_Event;
 

@@ -10,7 +10,7 @@
 
 #include "platform/Console.h"
 #include "hosts/web/WebKeys.h"
-#include "platform/PcKeyboard.h"
+#include "hosts/common/PcKeyboard.h"
 #include "platform/Surface.h"
 
 namespace zb {
