@@ -1,6 +1,8 @@
 // The calls the game makes to its platform: the graphics library and the console services.
 // This is the only platform header that game/, sim/ and draw/ include. Each call works on the
-// machine that the current run has bound (see Machine.h).
+// machine that the current run has bound (see Machine.h). platform/ holds only the machine the
+// game sees; what the hosts share beyond it (the PC key table, controllers, touch, the paused
+// clock) is in hosts/common/.
 #pragma once
 
 #include <cstddef>

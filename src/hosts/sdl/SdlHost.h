@@ -95,6 +95,7 @@ class SdlHost : public Host {
   void CheckSignals();
   void HoldWhilePaused();
   void ResumeOnPress(const ::SDL_Event& event, KeyAction action);
+  void EndPause();
   void SetIconWhenCaptured();
   void LearnReadyLateness(std::int64_t late);
 
