@@ -55,18 +55,10 @@ int PlayRun(Machine& machine, const InputLog& log, const std::string& path, int 
   player.Attach(machine.console);
   machine.console.SetPace(pace);
   const int code = player.Finish(machine.console, run());
-  const Difference& d = player.FirstDifference();
-  switch (player.End()) {
-    case PlaybackEnd::Mismatch:
-      std::fprintf(stderr, "%s: %s: the replay differs from the game at round %d, tick %u: %s\n", program,
-                   path.c_str(), d.round, static_cast<unsigned>(d.tick), d.what.c_str());
-      break;
-    case PlaybackEnd::CutShort:
-      std::fprintf(stderr, "%s: %s: the replay ends after round %d, where its recording was cut off\n", program,
-                   path.c_str(), player.RoundsChecked());
-      break;
-    default:
-      break;
+  // A replay that went otherwise, or stopped short of its end, says so; one played whole, or
+  // stopped by the player, ends without a word.
+  if (player.End() == PlaybackEnd::Mismatch || player.End() == PlaybackEnd::CutShort) {
+    std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), PlaybackVerdict(player).c_str());
   }
   return code;
 }
