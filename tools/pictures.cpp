@@ -23,7 +23,7 @@
 
 #include "game/Game.h"
 #include "hosts/headless/HeadlessHost.h"
-#include "platform/ImageIcon.h"
+#include "hosts/common/ImageIcon.h"
 #include "platform/Machine.h"
 #include "png/PngWriter.h"
 #include "platform/Surface.h"

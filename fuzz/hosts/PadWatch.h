@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Gamepads.h"
+#include "hosts/common/Gamepads.h"
 #include "platform/KeyCodes.h"
 
 namespace zb::fuzz {

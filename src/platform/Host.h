@@ -1,6 +1,8 @@
 // The one place where the platform meets the outside world: showing the framebuffer, input,
 // the clock and sleeping, the speaker, leaving graphics mode, the text screen and the exit.
-// The surface and the console services reach the outside only through a Host.
+// The surface and the console services reach the outside only through a Host. Each host lives
+// in its own folder under hosts/, and the rules they share (the PC key table, what a key press
+// does, the Pause key's clock) in hosts/common/, which the game never sees.
 //
 // A frame: the game draws into the surface, which is memory the game owns, and reads it back;
 // the host only shows it. Like a monitor showing video memory, the host shows what the surface

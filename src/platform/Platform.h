@@ -1,7 +1,9 @@
 // The calls the game makes to its platform: the graphics library and the console services.
 // This is the only platform header that game/, sim/ and draw/ include, and no other folder of
 // src/ includes it: the hosts and the folders beside the game use the platform's own headers.
-// Each call works on the machine that the current run has bound (see Machine.h).
+// Each call works on the machine that the current run has bound (see Machine.h). platform/ holds
+// only the machine the game sees; what the hosts share beyond it (the PC key table, controllers,
+// touch, the paused clock) is in hosts/common/.
 #pragma once
 
 #include <cstddef>

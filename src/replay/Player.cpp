@@ -130,4 +130,24 @@ int Player::Finish(const Console& console, int runExitCode) {
   return kMismatchExit;
 }
 
+std::string PlaybackVerdict(const Player& player) {
+  const Difference& d = player.FirstDifference();
+  switch (player.End()) {
+    case PlaybackEnd::Mismatch:
+      return "the replay differs from the game at round " + std::to_string(d.round) + ", tick " +
+             std::to_string(d.tick) + ": " + d.what;
+    case PlaybackEnd::CutShort:
+      return "the replay ends after round " + std::to_string(player.RoundsChecked()) +
+             ", where its recording was cut off";
+    case PlaybackEnd::Stopped:
+      return "the replay was stopped";
+    case PlaybackEnd::Finished:
+      return "the replay played to its end, every round as recorded";
+    case PlaybackEnd::Running:
+    case PlaybackEnd::NotStarted:
+      break;
+  }
+  return {};
+}
+
 }  // namespace zb::replay

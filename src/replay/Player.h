@@ -79,4 +79,9 @@ class Player final : public KeyFeed, public KeyGate {
   Difference difference_;
 };
 
+// The sentence that says how `player`'s playback ended, once Finish has run: where it first went
+// otherwise than its log, where the log's recording was cut off, that it was stopped, or that it
+// played to its end. The desktop prints the first two on standard error, the page shows each.
+std::string PlaybackVerdict(const Player& player);
+
 }  // namespace zb::replay

@@ -69,24 +69,14 @@ int PlayRun(Machine& machine, const InputLog& log, const std::string& path, int 
   player.Attach(machine.console);
   machine.console.SetPace(pace);
   const int code = player.Finish(machine.console, run());
-  const Difference& d = player.FirstDifference();
-  switch (player.End()) {
-    case PlaybackEnd::Mismatch:
-      std::fprintf(stderr, "%s: %s: the replay differs from the game at round %d, tick %u: %s\n", program,
-                   path.c_str(), d.round, static_cast<unsigned>(d.tick), d.what.c_str());
-      break;
-    case PlaybackEnd::CutShort:
-      std::fprintf(stderr, "%s: %s: the replay ends after round %d, where its recording was cut off\n", program,
-                   path.c_str(), player.RoundsChecked());
-      break;
-    case PlaybackEnd::Finished:
-      if (code != kGameExit && code != kBreakExit) {
-        std::fprintf(stderr, "%s: %s: the replay played to its end, where its file says the game ended with exit code %d\n",
-                     program, path.c_str(), code);
-      }
-      break;
-    default:
-      break;
+  // A replay that went otherwise, or stopped short of its end, says so, and so does one whose file
+  // ends the game with a code the game never gives itself; one played whole, or stopped by the
+  // player, ends without a word.
+  if (player.End() == PlaybackEnd::Mismatch || player.End() == PlaybackEnd::CutShort) {
+    std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), PlaybackVerdict(player).c_str());
+  } else if (player.End() == PlaybackEnd::Finished && code != kGameExit && code != kBreakExit) {
+    std::fprintf(stderr, "%s: %s: the replay played to its end, where its file says the game ended with exit code %d\n",
+                 program, path.c_str(), code);
   }
   return code;
 }

@@ -23,6 +23,7 @@ TEST(Playback, AComputerMatchPlaysBackToTheSameFramesTwice) {
     EXPECT_EQ(back.end, PlaybackEnd::Finished) << back.difference.what;
     EXPECT_EQ(back.exitCode, 0);
     EXPECT_EQ(back.roundsChecked + 1, static_cast<int>(rec.log.checks.size()));
+    EXPECT_EQ(back.verdict, "the replay played to its end, every round as recorded");
     EXPECT_TRUE(back.frames == rec.frames) << back.frames.size() << " frames against " << rec.frames.size();
   }
 }
@@ -111,6 +112,7 @@ TEST(Playback, TheHostsOwnKeysDoNotSteerAndAltQOrBreakEndIt) {
     SCOPED_TRACE(c.name);
     const PlayedBack back = PlayBack(rec.log, c.stop);
     EXPECT_EQ(back.end, PlaybackEnd::Stopped);
+    EXPECT_EQ(back.verdict, "the replay was stopped");
     EXPECT_EQ(back.exitCode, c.exitCode);
     EXPECT_LE(back.frames.size(), 101u);
   }
@@ -136,6 +138,7 @@ TEST(Playback, ALogSavedAtARoundsEndPlaysToThere) {
   const PlayedBack back = PlayBack(second);
   EXPECT_EQ(back.end, PlaybackEnd::CutShort) << back.difference.what;
   EXPECT_EQ(back.roundsChecked, 2);
+  EXPECT_EQ(back.verdict, "the replay ends after round 2, where its recording was cut off");
   ASSERT_LE(back.frames.size(), whole.frames.size());
   EXPECT_TRUE(std::equal(back.frames.begin(), back.frames.end(), whole.frames.begin()));
 }
@@ -152,6 +155,9 @@ TEST(Playback, ALogTheRunDoesNotFollowSaysWhichRoundAndTick) {
     EXPECT_EQ(back.exitCode, replay::Player::kMismatchExit);
     EXPECT_EQ(back.difference.round, 3);
     EXPECT_EQ(back.difference.tick, rec.log.checks[2].tick);
+    EXPECT_EQ(back.verdict, "the replay differs from the game at round 3, tick " +
+                                std::to_string(rec.log.checks[2].tick) + ": " + back.difference.what);
+    EXPECT_FALSE(back.difference.what.empty());
   }
   {
     SCOPED_TRACE("another seed");

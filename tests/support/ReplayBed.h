@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Surface.h"
@@ -72,6 +73,7 @@ struct PlayedBack {
   replay::PlaybackEnd end = replay::PlaybackEnd::Running;
   replay::Difference difference;
   int roundsChecked = 0;
+  std::string verdict;  // the sentence a program says of the playback's end
 };
 
 // Plays `log` back on a fresh headless host whose own clock seed differs from the log's; `script`
@@ -92,6 +94,7 @@ inline PlayedBack PlayBack(const replay::InputLog& log, const std::function<void
   out.end = player.End();
   out.difference = player.FirstDifference();
   out.roundsChecked = player.RoundsChecked();
+  out.verdict = replay::PlaybackVerdict(player);
   return out;
 }
 

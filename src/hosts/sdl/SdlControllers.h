@@ -1,5 +1,5 @@
 // The desktop's game controllers: SDL's game controller events, with hot-plugging, fed to the
-// host-neutral player assignment and key mapping (platform/Gamepads.h).
+// host-neutral player assignment and key mapping (hosts/common/Gamepads.h).
 // Supports:
 //  - every controller SDL knows a mapping for, those plugged in before the start included;
 //    plugging in and pulling out at any moment, a waiting third controller taking a freed player,
@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/Gamepads.h"
+#include "hosts/common/Gamepads.h"
 
 namespace zb {
 

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <utility>
 
+#include "hosts/common/HostCore.h"
+#include "hosts/common/ImageIcon.h"
 #include "platform/Console.h"
-#include "platform/ImageIcon.h"
 #include "hosts/sdl/SdlAudio.h"
 #include "hosts/sdl/SdlControllers.h"
 #include "hosts/sdl/SdlKeys.h"
@@ -44,10 +44,6 @@ constexpr std::int64_t kFirstAimEarlyMicros = 50;
 constexpr int kWindowIconSize = 64;
 // The turn on the processor this thread asks for, in nanoseconds: see AskForShortTurns.
 constexpr std::uint64_t kTurnNanos = 100000;
-// Poll shows a changed frame only if none was shown this recently: every pause shows the frame
-// the tick before it finished, and a tick's own key poll, in the middle of its drawing, would
-// otherwise show a half-drawn one.
-constexpr std::int64_t kPollShowMicros = 50000;
 // A poll this soon after the last look at the display connection does not look again.
 constexpr std::int64_t kPumpAgainMicros = 500;
 // A look that finds no event waiting in the display connection leaves SDL's pump out (it reads
@@ -113,9 +109,7 @@ struct SdlHost::Parts {
   // The Pause key: asked for by a press being handled, then held. The game's clock is the
   // monotonic clock less the time spent paused, and stands still while paused.
   bool pauseAsked = false;
-  bool paused = false;
-  std::int64_t pausedMicros = 0;
-  std::int64_t frozenAt = 0;  // the game's time when the pause began
+  PausedClock clock;
   int toneHz = 0;             // what the game has the speaker play
   FineSleeper sleeper;  // on Windows, the 1 ms timer while the host lives
 #ifdef ZB_POSIX
@@ -187,10 +181,10 @@ bool SdlHost::Fullscreen() const { return parts_->window.Fullscreen(); }
 std::uint32_t SdlHost::WindowId() const { return parts_->window.WindowId(); }
 
 std::int64_t SdlHost::NowMicros() {
-  return parts_->paused ? parts_->frozenAt : MonotonicMicros() - parts_->pausedMicros;
+  return parts_->clock.Now(MonotonicMicros());
 }
 
-bool SdlHost::Paused() const { return parts_->paused; }
+bool SdlHost::Paused() const { return parts_->clock.Paused(); }
 
 void SdlHost::ShowFrame() {
   if (surface_ == nullptr || !parts_->window.IsOpen()) return;
@@ -250,66 +244,66 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP:
       break;
     case SDL_KEYDOWN:
-      if (parts_->paused) {
+      if (parts_->clock.Paused()) {
         ResumeOnPress(event, result.action);
-      } else if (result.action == KeyAction::Pause) {
-        // Held where it comes, as the PC's keyboard handler held the program: no key after it
-        // is handled before the pause.
-        if (event.key.repeat == 0 && !pauseIgnored_) parts_->pauseAsked = true;
-      } else if (result.action == KeyAction::Key && console_ != nullptr) {
-        console_->PushKey(result.key);  // a full queue drops the key, as the PC's does
-      } else if (result.action == KeyAction::Break && console_ != nullptr) {
-        console_->PushBreak();
-      } else if (result.action == KeyAction::ToggleFullscreen && event.key.repeat == 0) {
-        parts_->window.ToggleFullscreen();
+        break;
+      }
+      switch (ApplyPress(result, event.key.repeat != 0, console_)) {
+        case PressEffect::Pause:
+          if (!pauseIgnored_) parts_->pauseAsked = true;
+          break;
+        case PressEffect::ToggleFullscreen:
+          parts_->window.ToggleFullscreen();
+          break;
+        default:
+          break;
       }
       break;
     default:
       // While paused a controller's changes are followed but give no keys; a button resumes.
-      parts_->controllers.HandleEvent(event, parts_->paused ? nullptr : console_);
-      if (parts_->paused && event.type == SDL_CONTROLLERBUTTONDOWN) parts_->paused = false;
+      parts_->controllers.HandleEvent(event, parts_->clock.Paused() ? nullptr : console_);
+      if (parts_->clock.Paused() && event.type == SDL_CONTROLLERBUTTONDOWN) EndPause();
       break;
   }
 }
 
 void SdlHost::ResumeOnPress(const SDL_Event& event, KeyAction action) {
-  // The press that resumes is not the game's: any key but a modifier alone or the Pause key's own
-  // repeat (only the key pressed last repeats; SDL also marks as repeats some presses sent faster
-  // than anyone types, which must still resume). Ctrl-Break resumes and breaks; the window's own
-  // keys keep working and keep the pause.
-  if (event.key.repeat != 0 && action == KeyAction::Pause) return;
-  if (action == KeyAction::Break) {
-    if (console_ != nullptr) console_->PushBreak();
-    parts_->paused = false;
-  } else if (action == KeyAction::ToggleFullscreen) {
-    parts_->window.ToggleFullscreen();
-  } else if (ModifierBit(PositionOf(event.key.keysym.scancode)) < 0) {
-    parts_->paused = false;
+  // The press that resumes is not the game's; the window's own keys keep working and keep the
+  // pause.
+  switch (PressWhilePaused(action, PositionOf(event.key.keysym.scancode), event.key.repeat != 0, console_)) {
+    case PausedPress::Resume:
+    case PausedPress::Break:
+      EndPause();
+      break;
+    case PausedPress::ToggleFullscreen:
+      parts_->window.ToggleFullscreen();
+      break;
+    case PausedPress::Hold:
+      break;
   }
 }
 
+void SdlHost::EndPause() { parts_->clock.Resume(MonotonicMicros()); }
+
 void SdlHost::HoldWhilePaused() {
   parts_->pauseAsked = false;
-  parts_->frozenAt = NowMicros();
   const std::int64_t start = MonotonicMicros();
-  parts_->paused = true;
+  parts_->clock.Pause(start);
   parts_->speaker.SetTone(start, 0);
   SetCaptionPart(kPauseCaptionSlot, kPauseCaption);
   ShowFrame();
   SDL_Event event;
-  while (parts_->paused) {
+  while (parts_->clock.Paused()) {
     parts_->controllers.Update();
     if (parts_->controllers.WaitEvent(event, kPausedWaitMillis)) HandleEvent(event);
-    while (parts_->paused && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    while (parts_->clock.Paused() && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       HandleEvent(event);
     }
     CheckSignals();  // SIGTERM ends the program from here; SIGINT is a Ctrl-Break
-    if (console_ != nullptr && console_->BreakPending()) parts_->paused = false;
+    if (console_ != nullptr && console_->BreakPending()) EndPause();
     ShowFrame();  // after an exposure or a change to fullscreen
   }
-  const std::int64_t end = MonotonicMicros();
-  parts_->pausedMicros += end - start;
-  parts_->speaker.SetTone(end, parts_->toneHz);
+  parts_->speaker.SetTone(MonotonicMicros(), parts_->toneHz);
   SetCaptionPart(kPauseCaptionSlot, "");
 }
 
@@ -419,11 +413,6 @@ void SdlHost::ClearTextScreen() {
 #endif
 }
 
-std::uint64_t SdlHost::TimeOfDaySeed() {
-  using namespace std::chrono;
-  const auto wall = system_clock::now().time_since_epoch();
-  return static_cast<std::uint64_t>(duration_cast<nanoseconds>(wall).count()) ^
-         static_cast<std::uint64_t>(MonotonicMicros()) << 20;
-}
+std::uint64_t SdlHost::TimeOfDaySeed() { return SeedFromTimeOfDay(MonotonicMicros()); }
 
 }  // namespace zb

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "platform/Host.h"
-#include "platform/PcKeyboard.h"
+#include "hosts/common/PcKeyboard.h"
 
 union SDL_Event;
 
@@ -95,6 +95,7 @@ class SdlHost : public Host {
   void CheckSignals();
   void HoldWhilePaused();
   void ResumeOnPress(const ::SDL_Event& event, KeyAction action);
+  void EndPause();
   void SetIconWhenCaptured();
   void LearnReadyLateness(std::int64_t late);
 

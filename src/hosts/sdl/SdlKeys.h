@@ -1,5 +1,5 @@
 // The desktop keyboard: SDL key events become the PC keyboard's queue entries through the shared
-// key table (platform/PcKeyboard.h), with the modifiers followed here.
+// key table (hosts/common/PcKeyboard.h), with the modifiers followed here.
 // Supports: keys by physical position (SDL's scancodes are the same key positions); modifiers
 // tracked from key events, all released when the window loses the focus, and checked against the
 // modifier state the window system sends with each key press where it sends one (X11), so a
@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/PcKeyboard.h"
+#include "hosts/common/PcKeyboard.h"
 
 namespace zb {
 

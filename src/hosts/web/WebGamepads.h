@@ -1,6 +1,6 @@
 // The browser's game controllers: the page's Gamepad API (page/gamepads.js), read in one call
 // into the page (the host makes it), fed to the host-neutral player assignment and key mapping
-// (platform/Gamepads.h). No call into the page of its own, so it builds anywhere.
+// (hosts/common/Gamepads.h). No call into the page of its own, so it builds anywhere.
 // Supports:
 //  - controllers in the standard layout: its pad (buttons 12 to 15), its face buttons (0 to 3),
 //    Start (9) and Back (8), and its left stick (axes 0 and 1, -1 to 1, scaled to the 16-bit
@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/Gamepads.h"
+#include "hosts/common/Gamepads.h"
 #include "platform/KeyCodes.h"
 
 namespace zb {

@@ -6,20 +6,16 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 
-#include "platform/Console.h"
+#include "hosts/common/HostCore.h"
+#include "hosts/common/PcKeyboard.h"
 #include "hosts/web/WebKeys.h"
-#include "platform/PcKeyboard.h"
+#include "platform/Console.h"
 #include "platform/Surface.h"
 
 namespace zb {
 namespace {
 
-// Poll shows a changed frame only if none was shown this recently: every pause shows the frame
-// the tick before it finished, and a tick's own key poll, in the middle of its drawing, would
-// otherwise show a half-drawn one.
-constexpr std::int64_t kPollShowMicros = 50000;
 // A wait for a key sleeps this long when no input comes, however short a wait the console asks
 // for: in the page every key wakes the wait at once (and a game controller's change within the
 // page's look at the controllers, every 50 ms while one is connected), nothing else can change
@@ -71,6 +67,15 @@ EM_JS(int, zbChosenReplayLength, (), { return Module.zbReplays ? Module.zbReplay
 EM_JS(void, zbTakeChosenReplay, (std::uint8_t* to), { Module.zbReplays.takeChosen(to); });
 
 constexpr int kNoteQueued = 0, kNoteDropped = 1, kNoteBreak = 2;
+
+// Tells the page what a press did to the queue, for its count of keys.
+void NotePress(PressEffect effect, KeyPress key) {
+  if (effect == PressEffect::Queued || effect == PressEffect::Dropped) {
+    zbNoteKey(key.character, key.scanCode, effect == PressEffect::Queued ? kNoteQueued : kNoteDropped);
+  } else if (effect == PressEffect::Break) {
+    zbNoteKey(0, 0, kNoteBreak);
+  }
+}
 
 // The riders the touch screen steers: the person's when the computer rides the other one.
 TouchSteering SteeringFor(const WebOptions& options) {
@@ -152,7 +157,7 @@ void WebHost::CloseScreen() {
 
 std::int64_t WebHost::PageMicros() { return static_cast<std::int64_t>(emscripten_get_now() * 1000.0); }
 
-std::int64_t WebHost::NowMicros() { return paused_ ? frozenAt_ : PageMicros() - pausedMicros_; }
+std::int64_t WebHost::NowMicros() { return clock_.Now(PageMicros()); }
 
 void WebHost::ShowFrame() {
   if (!screenOpen_ || surface_ == nullptr) return;
@@ -166,66 +171,49 @@ void WebHost::CollectInput(bool withGamepads) {
   if (TakeChosenReplay()) throw ProgramExit{0};
   // Other input sources (gamepads, players of the program's own) belong here too, beside the
   // keyboard: each pause and each wait comes through this one place.
+  // The page marks no press as a repeat: a held key's repeats come as presses of their own.
   for (int packed = zbTakeKey(); packed >= 0; packed = zbTakeKey()) {
     const KeyResult result = PageKey(packed);
-    if (result.action == KeyAction::Pause) {
-      HoldWhilePaused();  // the keys after the one that resumes are the game's again
-    } else if (result.action == KeyAction::Key) {
-      // A full queue drops the key, as the PC's does.
-      const bool queued = console_->PushKey(result.key);
-      zbNoteKey(result.key.character, result.key.scanCode, queued ? kNoteQueued : kNoteDropped);
-    } else if (result.action == KeyAction::Break) {
-      console_->PushBreak();
-      zbNoteKey(0, 0, kNoteBreak);
-    }
-    // Alt+Enter toggles fullscreen in the page itself, which needs the key event to allow it.
+    const PressEffect effect = ApplyPress(result, /*repeat=*/false, console_);
+    // The keys after the one that resumes are the game's again. Alt+Enter toggles fullscreen in
+    // the page itself, which needs the key event to allow it.
+    if (effect == PressEffect::Pause) HoldWhilePaused();
+    NotePress(effect, result.key);
   }
   if (withGamepads) {
     for (const KeyPress key : ReadGamepads()) {
-      const bool queued = console_->PushKey(key);
-      zbNoteKey(key.character, key.scanCode, queued ? kNoteQueued : kNoteDropped);
+      NotePress(ApplyPress({KeyAction::Key, key}, false, console_), key);
     }
     const WebTouch::Keys& touched = touch_.Read();
     for (const KeyPress key : touched) {
-      const bool queued = console_->PushKey(key);
-      zbNoteKey(key.character, key.scanCode, queued ? kNoteQueued : kNoteDropped);
+      NotePress(ApplyPress({KeyAction::Key, key}, false, console_), key);
     }
-    if (touched.interrupt) {
-      console_->PushBreak();
-      zbNoteKey(0, 0, kNoteBreak);
-    }
+    if (touched.interrupt) NotePress(ApplyPress({KeyAction::Break, {}}, false, console_), {});
   }
 }
 
 void WebHost::HoldWhilePaused() {
-  frozenAt_ = NowMicros();
   const std::int64_t start = PageMicros();
-  paused_ = true;
+  clock_.Pause(start);
   zbSetTone(static_cast<double>(start) / 1000.0, 0);
   zbNotePaused(1);
   ShowFrame();
-  while (paused_) {
+  while (clock_.Paused()) {
     int packed = zbTakeKey();
     if (packed < 0) {
       zbWaitForInput(kPausedWaitMillis);
       continue;
     }
+    // Only Ctrl shapes what a press does here (Ctrl+Pause is Ctrl-Break); F11 is the page's own,
+    // and keeps the pause.
     KeyModifiers mods;
     mods.ctrl = ((packed >> kPageModifierShift) & kPageCtrl) != 0;
     const auto position = static_cast<KeyPosition>(packed & kPagePositionMask);
-    const KeyResult result = TranslateKey(position, mods);
-    // Any press resumes but a modifier alone, and the page's own Alt+Enter; Ctrl-Break also breaks.
-    if (result.action == KeyAction::Break && console_ != nullptr) {
-      console_->PushBreak();
-      zbNoteKey(0, 0, kNoteBreak);
-      paused_ = false;
-    } else if (result.action != KeyAction::ToggleFullscreen && ModifierBit(position) < 0) {
-      paused_ = false;
-    }
+    const PausedPress press = PressWhilePaused(TranslateKey(position, mods).action, position, false, console_);
+    if (press == PausedPress::Break && console_ != nullptr) zbNoteKey(0, 0, kNoteBreak);
+    if (press == PausedPress::Resume || press == PausedPress::Break) clock_.Resume(PageMicros());
   }
-  const std::int64_t end = PageMicros();
-  pausedMicros_ += end - start;
-  if (lastHz_ != 0) zbSetTone(static_cast<double>(end) / 1000.0, lastHz_);
+  if (lastHz_ != 0) zbSetTone(static_cast<double>(PageMicros()) / 1000.0, lastHz_);
   zbNotePaused(0);
 }
 
@@ -246,8 +234,8 @@ void WebHost::SleepUntil(std::int64_t deadline) {
   // The frame that the last tick drew goes on the canvas at the start of the pause.
   ShowFrame();
   // The page sleeps by its own clock, ahead of the game's by the time spent paused.
-  zbSleepUntil(static_cast<double>(start + pausedMicros_) / 1000.0,
-               static_cast<double>(deadline + pausedMicros_) / 1000.0);
+  zbSleepUntil(static_cast<double>(start + clock_.PausedMicros()) / 1000.0,
+               static_cast<double>(deadline + clock_.PausedMicros()) / 1000.0);
   CollectInput(true);
 }
 
@@ -271,12 +259,6 @@ void WebHost::SetTone(int hz) {
   zbSetTone(static_cast<double>(PageMicros()) / 1000.0, hz);
 }
 
-std::uint64_t WebHost::TimeOfDaySeed() {
-  if (options_.seed) return *options_.seed;
-  using namespace std::chrono;
-  const auto wall = system_clock::now().time_since_epoch();
-  return static_cast<std::uint64_t>(duration_cast<microseconds>(wall).count()) ^
-         static_cast<std::uint64_t>(NowMicros()) << 20;
-}
+std::uint64_t WebHost::TimeOfDaySeed() { return options_.seed ? *options_.seed : SeedFromTimeOfDay(NowMicros()); }
 
 }  // namespace zb

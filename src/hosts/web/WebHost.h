@@ -32,6 +32,7 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/common/HostCore.h"
 #include "hosts/web/WebFrame.h"
 #include "hosts/web/WebGamepads.h"
 #include "hosts/web/WebTouch.h"
@@ -110,9 +111,7 @@ class WebHost : public Host {
   bool screenOpen_ = false;
   std::int64_t lastShown_ = 0;
   int lastHz_ = 0;
-  bool paused_ = false;
-  std::int64_t pausedMicros_ = 0;
-  std::int64_t frozenAt_ = 0;  // the game's time when the pause began
+  PausedClock clock_;  // the game's clock: the page's, less the time spent paused
 };
 
 }  // namespace zb

@@ -4,7 +4,7 @@
 // unknown position or stray bits give nothing or what the position's key gives.
 #pragma once
 
-#include "platform/PcKeyboard.h"
+#include "hosts/common/PcKeyboard.h"
 
 namespace zb {
 

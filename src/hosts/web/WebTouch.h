@@ -1,5 +1,5 @@
 // The browser's touch screen: the page's touch events and its on-screen controls (page/touch.js),
-// taken in one call each, fed to the host-neutral finger mapping (platform/Touch.h).
+// taken in one call each, fed to the host-neutral finger mapping (hosts/common/Touch.h).
 // Supports:
 //  - fingers anywhere on the page but its buttons, links and panels, in CSS pixels of the
 //    window, which the page's events carry along with the window's width whenever it changes;
@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "platform/KeyCodes.h"
-#include "platform/Touch.h"
+#include "hosts/common/Touch.h"
 
 namespace zb {
 

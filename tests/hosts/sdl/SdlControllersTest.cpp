@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hosts/sdl/SdlHost.h"
-#include "platform/Gamepads.h"
+#include "hosts/common/Gamepads.h"
 #include "platform/Machine.h"
 
 namespace zb {

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "game/Game.h"
+#include "hosts/common/MatchSetup.h"
 #include "hosts/web/WebHost.h"
 #include "platform/Machine.h"
-#include "players/ComputerPlayers.h"
-#include "players/PanelDismisser.h"
 #include "replay/Player.h"
 #include "replay/Recorder.h"
 #include "replay/ReplayFile.h"
@@ -28,22 +27,6 @@ EM_JS(void, zbReplayStarted, (int pace), { Module.zbReplays.started(pace); });
 EM_JS(void, zbReplayNote, (const char* text), { Module.zbReplays.note(UTF8ToString(text)); });
 EM_JS(void, zbReplayRefused, (const char* text), { Module.zbReplays.refused(UTF8ToString(text)); });
 EM_JS(void, zbReplayEnded, (), { Module.zbReplays.ended(); });
-
-// An input source that can be switched off: the computer does not play in a replay.
-class Switchable final : public zb::InputSource {
- public:
-  explicit Switchable(zb::InputSource& inner) : inner_(inner) {}
-  void AtPause(const zb::Surface& s, zb::Console& keys, std::int64_t now) override {
-    if (on) inner_.AtPause(s, keys, now);
-  }
-  void AtWait(const zb::Surface& s, zb::Console& keys, std::int64_t now) override {
-    if (on) inner_.AtWait(s, keys, now);
-  }
-  bool on = true;
-
- private:
-  zb::InputSource& inner_;
-};
 
 // The run's replay, as the page's "Save replay" takes it.
 struct Replays {
@@ -79,14 +62,8 @@ int main() {
   zb::WebHost host(options);
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the
   // title and every panel after two seconds, so that the match plays by itself.
-  const bool red = options.computerRed;
-  const bool green = options.computerGreen;
-  zb::players::ComputerPlayers computer(red, green);
-  zb::players::PanelDismisser dismisser;
-  Switchable computerSource(computer);
-  Switchable dismisserSource(dismisser);
-  if (red || green) host.AddInputSource(computerSource);
-  if (red && green) host.AddInputSource(dismisserSource);
+  zb::MatchSetup match(options.computerRed, options.computerGreen);
+  match.AddSourcesTo(host);
   // A file chosen on the page: a sound one becomes the next run; a bad one is refused in a line.
   host.OnReplayChosen([](std::vector<std::uint8_t> bytes) {
     zb::replay::InputLog log;
@@ -104,11 +81,11 @@ int main() {
     interrupted = false;
     replays.watching = std::move(replays.next);
     replays.next.reset();
-    computerSource.on = dismisserSource.on = !replays.watching;
+    // The computer does not play in a replay: its keys are in the log.
+    match.SetPlaying(!replays.watching);
     // Each run's players start afresh too, their dice from the run's seed (so `?seed=N` plays
     // the same demonstration every time).
-    computer = zb::players::ComputerPlayers(red, green, host.TimeOfDaySeed());
-    dismisser = zb::players::PanelDismisser();
+    match.NewRun(host.TimeOfDaySeed());
     // A fresh machine and game state for every run, as a fresh start of the program.
     const auto machine = std::make_unique<zb::Machine>(host);
     const auto state = std::make_unique<zb::GameState>();
@@ -121,21 +98,14 @@ int main() {
       zbReplayStarted(pace);
       code = player.Finish(machine->console, zb::RunGame(*state));
       interrupted = replays.next.has_value();
-      const zb::replay::Difference& d = player.FirstDifference();
-      if (player.End() == zb::replay::PlaybackEnd::Mismatch) {
-        zbReplayNote(("the replay differs from the game at round " + std::to_string(d.round) + ", tick " +
-                      std::to_string(d.tick) + ": " + d.what).c_str());
-      } else if (player.End() == zb::replay::PlaybackEnd::CutShort) {
-        zbReplayNote(("the replay ends after round " + std::to_string(player.RoundsChecked()) +
-                      ", where its recording was cut off").c_str());
-      } else if (!interrupted) {
-        zbReplayNote(player.End() == zb::replay::PlaybackEnd::Stopped ? "the replay was stopped"
-                                                                      : "the replay played to its end, every round as recorded");
-      }
+      // A replay chosen meanwhile ended this one: that it stopped goes without saying.
+      const bool fault = player.End() == zb::replay::PlaybackEnd::Mismatch ||
+                         player.End() == zb::replay::PlaybackEnd::CutShort;
+      if (fault || !interrupted) zbReplayNote(zb::replay::PlaybackVerdict(player).c_str());
     } else {
       replays.recorded = zb::replay::InputLog{};
       replays.recorded.gameVersion = ZB_VERSION;
-      replays.recorded.flags = (red ? zb::replay::kComputerRed : 0u) | (green ? zb::replay::kComputerGreen : 0u);
+      replays.recorded.flags = match.ReplayFlags();
       zb::replay::Recorder recorder(replays.recorded, machine->surface);
       recorder.UseClock(host);
       machine->console.AddObserver(recorder);

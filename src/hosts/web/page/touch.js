@@ -1,6 +1,6 @@
 // The page's touch screen: fingers on the page (but on its buttons, links and panels) and the
 // on-screen pads, queued as events for the game's side, which turns them into the keys of the
-// riders they steer (platform/Touch.h, the same logic on every host). The pads are drawn only on
+// riders they steer (hosts/common/Touch.h, the same logic on every host). The pads are drawn only on
 // touch screens, beside the picture where there is room for them, never over it: Green's on the
 // left, Red's on the right, as the screen's halves and the riders' keys are.
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ImageIcon.h"
+#include "hosts/common/ImageIcon.h"
 #include "platform/Surface.h"
 
 namespace zb {

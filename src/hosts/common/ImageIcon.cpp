@@ -1,6 +1,6 @@
 // The icon of a saved image: trim, fit and area resampling, in integers so that the icon files
 // made from it are the same on every machine.
-#include "platform/ImageIcon.h"
+#include "hosts/common/ImageIcon.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // with a US keyboard gives it.
 #include <gtest/gtest.h>
 
-#include "platform/PcKeyboard.h"
+#include "hosts/common/PcKeyboard.h"
 
 namespace zb {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Touch.h"
+#include "hosts/common/Touch.h"
 
 namespace zb {
 namespace {

@@ -1,6 +1,6 @@
 // Controllers to key presses: the stick's direction with its dead zone and hysteresis, the edges
 // of the buttons, and which controller steers which player.
-#include "platform/Gamepads.h"
+#include "hosts/common/Gamepads.h"
 
 #include <cstdlib>
 

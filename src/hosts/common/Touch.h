@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/Gamepads.h"
+#include "hosts/common/Gamepads.h"
 #include "platform/KeyCodes.h"
 
 namespace zb {

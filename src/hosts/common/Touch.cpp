@@ -1,6 +1,6 @@
 // Fingers to key presses: which player a finger steers, the swipe's direction along its
 // dominant axis, one entry for each new direction, and the tap.
-#include "platform/Touch.h"
+#include "hosts/common/Touch.h"
 
 #include <cstdlib>
 

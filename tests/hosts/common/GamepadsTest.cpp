@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Gamepads.h"
+#include "hosts/common/Gamepads.h"
 
 namespace zb {
 namespace {

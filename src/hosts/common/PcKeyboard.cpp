@@ -1,6 +1,6 @@
 // Translation of key presses into the keyboard queue entries of a DOS PC with a US keyboard:
 // the BIOS's plain, Shift, Ctrl and Alt tables, keyed by physical key position.
-#include "platform/PcKeyboard.h"
+#include "hosts/common/PcKeyboard.h"
 
 namespace zb {
 namespace {

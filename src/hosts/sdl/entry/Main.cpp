@@ -6,14 +6,13 @@
 
 #include "cli/CommandLine.h"
 #include "game/Game.h"
+#include "hosts/common/MatchSetup.h"
 #include "hosts/sdl/MsWindows.h"
 #include "hosts/sdl/SdlHost.h"
 #ifdef ZB_NETWORK
 #include "net/NetMatch.h"
 #endif
 #include "platform/Machine.h"
-#include "players/ComputerPlayers.h"
-#include "players/PanelDismisser.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplaySession.h"
 #include "sim/GameState.h"
@@ -39,13 +38,12 @@ int main(int argc, char** argv) {
     std::puts("zelbarrovantine " ZB_VERSION);
     return 0;
   }
+  zb::MatchSetup match(line.computer == zb::ComputerRiders::Red || line.computer == zb::ComputerRiders::Both,
+                       line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both);
   // Replays: the file to play is read, and the file to write is tried, before the window opens.
   zb::replay::InputLog replay;
   replay.gameVersion = ZB_VERSION;
-  replay.flags = (line.computer == zb::ComputerRiders::Red || line.computer == zb::ComputerRiders::Both
-                      ? zb::replay::kComputerRed : 0u) |
-                 (line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both
-                      ? zb::replay::kComputerGreen : 0u);
+  replay.flags = match.ReplayFlags();
   // Over the network the computer's keys are in the log as either machine's, and both machines'
   // files are the same.
   if (line.net != zb::NetRole::None) replay.flags = 0;
@@ -71,14 +69,11 @@ int main(int argc, char** argv) {
   host.UseIconFrom(state.BagRestImage);
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the
   // title and every panel after two seconds, so that the match plays by itself.
-  const bool red = line.computer == zb::ComputerRiders::Red || line.computer == zb::ComputerRiders::Both;
-  const bool green = line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both;
-  zb::players::ComputerPlayers computer(red, green, host.TimeOfDaySeed());
-  zb::players::PanelDismisser dismisser;
-  if (red) host.SetCaptionRider(true, "computer");
-  if (green) host.SetCaptionRider(false, "computer");
-  if (red || green) host.AddInputSource(computer);
-  if (red && green) host.AddInputSource(dismisser);
+  match.NewRun(host.TimeOfDaySeed());
+  for (const bool red : {true, false}) {
+    if (const char* who = match.SteeredBy(red)) host.SetCaptionRider(red, who);
+  }
+  match.AddSourcesTo(host);
   const auto run = [&state] { return zb::RunGame(state); };
   const zb::replay::RecordNotes notes{zb::Printable(line.recordPath),
                                       [&host](const std::string& s) { host.SetCaptionPart("record", s); }};
