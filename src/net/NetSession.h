@@ -42,7 +42,7 @@ constexpr std::int64_t kWaitingNoticeMillis = 500;
 constexpr std::int64_t kSilenceLimitMillis = 10000;
 
 struct NetSetup {
-  Seat seat = Seat::Red;
+  RiderId seat = RiderId::Red;
   std::string gameVersion;
   std::string joinCode;    // the host's: what a joiner must give
   std::uint64_t seed = 0;  // the match's: the host's own, or the one its Welcome gave

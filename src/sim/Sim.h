@@ -2,10 +2,9 @@
 #pragma once
 
 #include "game/GameState.h"
+#include "riders/Riders.h"
 
 namespace zb {
-
-enum class RiderId { Red, Green };
 
 // Keyboard step: takes at most one key press into LastKey and applies LastKey.
 void SteerFromKeys(GameState& state);
