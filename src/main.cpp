@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
   if (line.mute) host.Mute();
   if (!line.replayPath.empty()) {
     // The caption says that a replay plays, and that it, not the keys, steers both riders.
-    host.SetCaptionRider(true, "the replay");
-    host.SetCaptionRider(false, "the replay");
+    host.SetCaptionRider(zb::RiderId::Red, "the replay");
+    host.SetCaptionRider(zb::RiderId::Green, "the replay");
     host.SetCaptionPart("replay", "replay of " + line.replayPath);
   }
   // The window shows the resting money bag as its icon, once the title screen has captured it.
@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
   const bool green = line.computer == zb::ComputerRiders::Green || line.computer == zb::ComputerRiders::Both;
   zb::players::ComputerPlayers computer(red, green, host.TimeOfDaySeed());
   zb::players::PanelDismisser dismisser;
-  if (red) host.SetCaptionRider(true, "computer");
-  if (green) host.SetCaptionRider(false, "computer");
+  if (red) host.SetCaptionRider(zb::RiderId::Red, "computer");
+  if (green) host.SetCaptionRider(zb::RiderId::Green, "computer");
   if (red || green) host.AddInputSource(computer);
   if (red && green) host.AddInputSource(dismisser);
   const auto run = [&state] { return zb::RunGame(state); };

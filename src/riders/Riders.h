@@ -37,10 +37,16 @@ constexpr Heading Reverse(Heading heading) {
   return heading;
 }
 
+// The order in which texts list a rider's keys: up, left, right, down, as W A D X sit on the
+// keyboard.
+constexpr Heading kTextOrder[] = {Heading::Up, Heading::Left, Heading::Right, Heading::Down};
+// Each heading as a text names it, by HeadingIndex: "up" is away from the viewer.
+constexpr const char* kHeadingNames[kHeadingCount] = {"up", "down", "left", "right"};
+
 // One rider's line of the table.
 struct RiderKeys {
   const char* name;      // "Red"
-  const char* keysName;  // the key set as a short text says it: "arrow keys", "W A D X"
+  const char* keysName;  // the key set as a short text (the caption) says it: "arrow keys", "W A D X"
   std::array<KeyPress, kHeadingCount> keys;         // by HeadingIndex; letters in lower case
   std::array<const char*, kHeadingCount> keyNames;  // by HeadingIndex: "Up", "W"
 };
@@ -54,6 +60,17 @@ constexpr RiderKeys kRiderTable[] = {
      {"Up", "Down", "Left", "Right"}},
     {"Green", "W A D X", {CharKey('w'), CharKey('x'), CharKey('a'), CharKey('d')}, {"W", "X", "A", "D"}},
 };
+
+// Whether `text` is the rider's key names in kTextOrder, one space apart: "W A D X".
+constexpr bool SpellsKeyNames(const RiderKeys& rider, const char* text) {
+  for (const Heading heading : kTextOrder) {
+    for (const char* name = rider.keyNames[HeadingIndex(heading)]; *name != 0; ++name, ++text)
+      if (*text != *name) return false;
+    if (heading != kTextOrder[kHeadingCount - 1] && *text++ != ' ') return false;
+  }
+  return *text == 0;
+}
+static_assert(SpellsKeyNames(kRiderTable[1], kRiderTable[1].keysName), "Green's keys are named by its letters");
 
 constexpr const RiderKeys& KeysOf(RiderId rider) { return kRiderTable[RiderIndex(rider)]; }
 constexpr const char* RiderName(RiderId rider) { return KeysOf(rider).name; }
