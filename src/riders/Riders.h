@@ -44,7 +44,7 @@ constexpr Heading kTextOrder[] = {Heading::Up, Heading::Left, Heading::Right, He
 constexpr const char* kHeadingNames[kHeadingCount] = {"up", "down", "left", "right"};
 
 // One rider's line of the table.
-struct RiderKeys {
+struct RiderKeySet {
   const char* name;      // "Red"
   const char* keysName;  // the key set as a short text (the caption) says it: "arrow keys", "W A D X"
   std::array<KeyPress, kHeadingCount> keys;         // by HeadingIndex; letters in lower case
@@ -53,7 +53,7 @@ struct RiderKeys {
 
 // By RiderIndex. Red's keys are extended keys (a 0, then the arrow's scan code); Green's are
 // characters, taken in either case.
-constexpr RiderKeys kRiderTable[] = {
+constexpr RiderKeySet kRiderTable[] = {
     {"Red",
      "arrow keys",
      {ExtendedKey(kScanUp), ExtendedKey(kScanDown), ExtendedKey(kScanLeft), ExtendedKey(kScanRight)},
@@ -62,7 +62,7 @@ constexpr RiderKeys kRiderTable[] = {
 };
 
 // Whether `text` is the rider's key names in kTextOrder, one space apart: "W A D X".
-constexpr bool SpellsKeyNames(const RiderKeys& rider, const char* text) {
+constexpr bool SpellsKeyNames(const RiderKeySet& rider, const char* text) {
   for (const Heading heading : kTextOrder) {
     for (const char* name = rider.keyNames[HeadingIndex(heading)]; *name != 0; ++name, ++text)
       if (*text != *name) return false;
@@ -72,7 +72,7 @@ constexpr bool SpellsKeyNames(const RiderKeys& rider, const char* text) {
 }
 static_assert(SpellsKeyNames(kRiderTable[1], kRiderTable[1].keysName), "Green's keys are named by its letters");
 
-constexpr const RiderKeys& KeysOf(RiderId rider) { return kRiderTable[RiderIndex(rider)]; }
+constexpr const RiderKeySet& KeysOf(RiderId rider) { return kRiderTable[RiderIndex(rider)]; }
 constexpr const char* RiderName(RiderId rider) { return KeysOf(rider).name; }
 // The key that asks `rider` for `heading` (a letter in lower case); no key (0, 0) for a code that
 // is no heading.
