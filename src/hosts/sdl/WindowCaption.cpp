@@ -16,13 +16,9 @@ void WindowCaption::SetPart(const std::string& slot, std::string text) {
 }
 
 std::string WindowCaption::Text() const {
-  std::string text = "Zelbarrovantine \u2014";
-  for (const RiderId rider : kRiderIds) {
-    text += rider == RiderId::Red ? " " : " \u00b7 ";
-    text += RiderName(rider);
-    text += ": " + who_[RiderIndex(rider)];
-  }
-  text += " \u00b7 Alt+Q quits";
+  std::string text = "Zelbarrovantine \u2014 ";
+  for (const RiderId rider : kRiderIds) text += std::string(RiderName(rider)) + ": " + who_[RiderIndex(rider)] + " \u00b7 ";
+  text += "Alt+Q quits";
   for (const auto& part : parts_) {
     if (!part.second.empty()) text += " \u00b7 " + part.second;
   }
