@@ -24,7 +24,8 @@ constexpr std::size_t RiderIndex(RiderId rider) { return static_cast<std::size_t
 enum class Heading : std::int16_t { Up = 1, Down = 2, Left = 3, Right = 4 };
 // Every heading, in the order in which everything that tries them all goes through them.
 constexpr Heading kHeadings[] = {Heading::Up, Heading::Down, Heading::Left, Heading::Right};
-constexpr int kHeadingCount = 4;
+constexpr std::size_t kHeadingCount = 4;
+static_assert(sizeof kHeadings / sizeof kHeadings[0] == kHeadingCount);
 // 0 to 3 in the order of kHeadings: the index of arrays kept per heading.
 constexpr std::size_t HeadingIndex(Heading heading) { return static_cast<std::size_t>(heading) - 1; }
 constexpr Heading Reverse(Heading heading) {
@@ -70,10 +71,10 @@ constexpr bool SpellsKeyNames(const RiderKeySet& rider, const char* text) {
   }
   return *text == 0;
 }
-static_assert(SpellsKeyNames(kRiderTable[1], kRiderTable[1].keysName), "Green's keys are named by its letters");
 
 constexpr const RiderKeySet& KeysOf(RiderId rider) { return kRiderTable[RiderIndex(rider)]; }
 constexpr const char* RiderName(RiderId rider) { return KeysOf(rider).name; }
+static_assert(SpellsKeyNames(KeysOf(RiderId::Green), KeysOf(RiderId::Green).keysName), "Green's keys are named by its letters");
 // The key that asks `rider` for `heading` (a letter in lower case); no key (0, 0) for a code that
 // is no heading.
 constexpr KeyPress KeyFor(RiderId rider, Heading heading) {
