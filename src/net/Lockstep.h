@@ -18,8 +18,6 @@
 
 namespace zb::net {
 
-// The rider each machine rides: the host rides Red, the one who joins Green.
-
 // The input delay, in frames, for a measured round trip: the keys must cross one way within the
 // delay, with a margin for jitter. `rttMillis` is a high percentile of recent round trips.
 int ChooseDelay(double rttMillis);
@@ -33,6 +31,7 @@ class Lockstep {
   // Messages that carry each frame in a row (one message goes every frame).
   static constexpr int kRepeats = 4;
 
+  // `seat` is the rider this machine rides: the host rides Red, the one who joins Green.
   Lockstep(RiderId seat, int delay);
 
   RiderId LocalSeat() const { return seat_; }
