@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  zb::net::Lockstep engine(in.ConsumeBool() ? zb::net::Seat::Red : zb::net::Seat::Green,
+  zb::net::Lockstep engine(in.ConsumeBool() ? zb::RiderId::Red : zb::RiderId::Green,
                            in.ConsumeIntegralInRange(1, zb::net::kMaxDelayFrames));
   std::uint32_t frame = 0;
   std::vector<std::uint8_t> again;
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.ConsumeBool()) engine.AddLocalKey(zb::KeyPress{in.ConsumeIntegral<std::uint8_t>(), 1});
     engine.Schedule(frame);
     while (engine.Ready(frame)) {
-      (void)engine.InputOf(zb::net::Seat::Red, frame);
-      (void)engine.InputOf(zb::net::Seat::Green, frame);
+      (void)engine.InputOf(zb::RiderId::Red, frame);
+      (void)engine.InputOf(zb::RiderId::Green, frame);
       engine.Played(frame);
       ++frame;
     }

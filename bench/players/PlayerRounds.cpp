@@ -38,8 +38,6 @@
 namespace zb {
 namespace {
 
-using players::Dir;
-using players::Side;
 
 enum class Matchup : std::uint8_t { SelfPlay, Straight, Random };
 constexpr Matchup kMatchups[] = {Matchup::SelfPlay, Matchup::Straight, Matchup::Random};
@@ -57,29 +55,29 @@ const char* MatchupName(Matchup m) {
 class RandomTurner final : public InputSource {
  public:
   static constexpr int kTurnOneIn = 16;
-  RandomTurner(Side side, std::uint32_t seed) : tracker_(side), random_(seed) {}
+  RandomTurner(RiderId side, std::uint32_t seed) : tracker_(side), random_(seed) {}
   void Reseed(std::uint32_t seed) { random_.seed(seed); }
   void AtPause(const Surface& screen, Console& keys, std::int64_t) override {
     const players::Sight sight(screen);
     if (players::LooksLikeFreshRound(sight)) {
       tracker_.StartRound(sight);
-      asked_ = Dir::Up;
+      asked_ = Heading::Up;
     } else {
       tracker_.FollowTick(sight, asked_);
     }
     if (!tracker_.Known() || random_() % kTurnOneIn != 0) return;
-    const Dir heading = tracker_.Heading();
-    const Dir turn = random_() % 2 == 0 ? players::TurnA(heading) : players::TurnB(heading);
+    const Heading heading = tracker_.Heading();
+    const Heading turn = random_() % 2 == 0 ? players::TurnA(heading) : players::TurnB(heading);
     const players::Cell ahead = players::Move(tracker_.Head(), turn, 2);
     if (sight.At(ahead) == players::kWhite) return;
-    if (keys.PushKey(players::KeyFor(tracker_.Rider(), turn))) asked_ = turn;
+    if (keys.PushKey(KeyFor(tracker_.Rider(), turn))) asked_ = turn;
   }
   void AtWait(const Surface&, Console&, std::int64_t) override {}
 
  private:
   players::RiderTracker tracker_;
   std::mt19937 random_;
-  Dir asked_ = Dir::Up;
+  Heading asked_ = Heading::Up;
 };
 
 std::int64_t CpuNanos() {
@@ -159,7 +157,7 @@ struct Table {
   Table(Matchup matchup, bool computerRed, std::uint32_t seed)
       : computer(matchup == Matchup::SelfPlay || computerRed, matchup == Matchup::SelfPlay || !computerRed),
         timed(computer, timing),
-        turner(computerRed ? Side::Green : Side::Red, seed) {
+        turner(computerRed ? RiderId::Green : RiderId::Red, seed) {
     host.AddInputSource(timed);
     if (matchup == Matchup::Random) host.AddInputSource(turner);
     StartGraphics();
@@ -204,12 +202,12 @@ RoundRecord PlayRound(const Options& options, Matchup matchup, int i, Table& tab
                     state.Green.Y, static_cast<int>(state.Green.Heading), static_cast<int>(state.Bag.Phase),
                     state.Bag.X, state.Bag.Y);
       std::string text = line;
-      for (Side side : {Side::Red, Side::Green}) {
+      for (RiderId side : {RiderId::Red, RiderId::Green}) {
         const players::ComputerRider* brain = table.computer.Brain(side);
         if (brain == nullptr) continue;
-        std::snprintf(line, sizeof line, " | %s sees %s(%d, %d) %d%s%s", side == Side::Red ? "R" : "G",
+        std::snprintf(line, sizeof line, " | %s sees %s(%d, %d) %d%s%s", side == RiderId::Red ? "R" : "G",
                       brain->Own().Known() ? "" : "lost ", players::ScreenX(brain->Own().Head()),
-                      players::ScreenY(brain->Own().Head()), static_cast<int>(brain->Own().Heading()) + 1,
+                      players::ScreenY(brain->Own().Head()), static_cast<int>(brain->Own().Heading()),
                       brain->Waiting() ? " waiting" : "",
                       brain->ChasingBag() ? " bag" : (brain->CuttingOff() ? " cut" : ""));
         text += line;

@@ -28,7 +28,7 @@ class PadWatch {
     Pad& pad = pads_[id];
     pad = Pad{};
     pad.state = now;
-    pad.stick = StickDirection(PadDirection::None, now.stickX, now.stickY);
+    pad.stick = StickDirection(std::nullopt, now.stickX, now.stickY);
   }
   void Left(std::int32_t id) {
     pads_.erase(id);
@@ -43,17 +43,17 @@ class PadWatch {
 
   // The followed controller `id`, steering `player` (none while it waits), is now at `now`: the
   // keys that gives are appended to `keys`.
-  void Change(std::int32_t id, const PadState& now, std::optional<PadPlayer> player, std::vector<KeyPress>& keys) {
+  void Change(std::int32_t id, const PadState& now, std::optional<RiderId> player, std::vector<KeyPress>& keys) {
     const auto it = pads_.find(id);
     if (it == pads_.end()) return;  // not followed: nothing
     Pad& pad = it->second;
     const PadState& was = pad.state;
-    const PadDirection stick = StickDirection(pad.stick, now.stickX, now.stickY);
+    const std::optional<Heading> stick = StickDirection(pad.stick, now.stickX, now.stickY);
     if (player) {
-      constexpr PadDirection kPad[] = {PadDirection::Up, PadDirection::Down, PadDirection::Left, PadDirection::Right};
+      constexpr Heading kPad[] = {Heading::Up, Heading::Down, Heading::Left, Heading::Right};
       for (int b = kPadUp; b <= kPadRight; ++b)
-        if (now.buttons[b] && !was.buttons[b]) keys.push_back(DirectionKey(*player, kPad[b]));
-      if (stick != PadDirection::None && stick != pad.stick) keys.push_back(DirectionKey(*player, stick));
+        if (now.buttons[b] && !was.buttons[b]) keys.push_back(KeyFor(*player, kPad[b]));
+      if (stick && stick != pad.stick) keys.push_back(KeyFor(*player, *stick));
       for (int b : {kPadA, kPadB, kPadX, kPadY})
         if (now.buttons[b] && !was.buttons[b]) keys.push_back(CharKey(' '));
       const bool quit = now.buttons[kPadStart] && now.buttons[kPadBack];
@@ -68,7 +68,7 @@ class PadWatch {
   void CheckPlayers(PlayerOf playerOf) {
     int taken[2] = {0, 0};
     for (auto& [id, pad] : pads_) {
-      const std::optional<PadPlayer> player = playerOf(id);
+      const std::optional<RiderId> player = playerOf(id);
       if (player) ++taken[static_cast<int>(*player)];
       // A player changes hands only when a controller leaves, and only to one that waited.
       if (pad.player != player && (pad.player || !someoneLeft_)) {
@@ -93,8 +93,8 @@ class PadWatch {
  private:
   struct Pad {
     PadState state;
-    PadDirection stick = PadDirection::None;
-    std::optional<PadPlayer> player;
+    std::optional<Heading> stick;
+    std::optional<RiderId> player;
     bool fresh = true;  // joined since the players were last checked
   };
   std::map<std::int32_t, Pad> pads_;

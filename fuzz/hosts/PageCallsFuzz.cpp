@@ -124,7 +124,7 @@ class Reads {
   void Line() {
     const auto line = pads_.TakeLine();
     if (!line) return;
-    for (auto [id, player] : {std::pair{line->red, PadPlayer::Red}, std::pair{line->green, PadPlayer::Green}}) {
+    for (auto [id, player] : {std::pair{line->red, RiderId::Red}, std::pair{line->green, RiderId::Green}}) {
       if (id == -1) continue;
       if (!pads_.Follows(id) || pads_.PlayerOf(id) != player) std::abort();
     }

@@ -22,7 +22,7 @@
 namespace zb::net {
 
 struct NetSetup {
-  Seat seat = Seat::Red;
+  RiderId seat = RiderId::Red;
   std::string gameVersion;
   std::string joinCode;    // the host's: what a joiner must give
   std::uint64_t seed = 0;  // the match's: the host's own, or the one its Welcome gave

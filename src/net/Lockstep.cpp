@@ -33,7 +33,7 @@ int ChooseDelay(double rttMillis) {
   return static_cast<int>(std::clamp(frames, static_cast<double>(kMinDelayFrames), static_cast<double>(kMaxDelayFrames)));
 }
 
-Lockstep::Lockstep(Seat seat, int delay) : seat_(seat), delay_(std::clamp(delay, 1, kMaxDelayFrames)) {}
+Lockstep::Lockstep(RiderId seat, int delay) : seat_(seat), delay_(std::clamp(delay, 1, kMaxDelayFrames)) {}
 
 void Lockstep::SetDelay(int delay) { delay_ = std::clamp(delay, 1, kMaxDelayFrames); }
 
@@ -58,7 +58,7 @@ void Lockstep::Schedule(std::uint32_t frame) {
   pending_ = FrameInput{};
 }
 
-const FrameInput& Lockstep::InputOf(Seat seat, std::uint32_t frame) const {
+const FrameInput& Lockstep::InputOf(RiderId seat, std::uint32_t frame) const {
   return seat == seat_ ? local_[frame % kWindow] : peer_[frame % kWindow];
 }
 

@@ -14,10 +14,9 @@
 #include <optional>
 
 #include "net/Messages.h"
+#include "riders/Riders.h"
 
 namespace zb::net {
-
-enum class Seat : std::uint8_t { Red, Green };  // the host rides Red, the one who joins Green
 
 // The input delay, in frames, for a measured round trip: the keys must cross one way within the
 // delay, with a margin for jitter. `rttMillis` is a high percentile of recent round trips.
@@ -32,9 +31,10 @@ class Lockstep {
   // Messages that carry each frame in a row (one message goes every frame).
   static constexpr int kRepeats = 4;
 
-  Lockstep(Seat seat, int delay);
+  // `seat` is the rider this machine rides: the host rides Red, the one who joins Green.
+  Lockstep(RiderId seat, int delay);
 
-  Seat LocalSeat() const { return seat_; }
+  RiderId LocalSeat() const { return seat_; }
   int Delay() const { return delay_; }
   // Takes effect for the keys scheduled from now on (see Schedule).
   void SetDelay(int delay);
@@ -57,7 +57,7 @@ class Lockstep {
   // Both sides' inputs of `frame` are known.
   bool Ready(std::uint32_t frame) const { return frame < localEnd_ && frame < peerEnd_ && frame >= played_; }
   // Red's and Green's input of a ready frame.
-  const FrameInput& InputOf(Seat seat, std::uint32_t frame) const;
+  const FrameInput& InputOf(RiderId seat, std::uint32_t frame) const;
   // The frame has been played: its peer input is let go.
   void Played(std::uint32_t frame);
   std::uint32_t PeerReceived() const { return peerEnd_; }
@@ -106,7 +106,7 @@ class Lockstep {
  private:
   FrameInput& LocalSlot(std::uint32_t frame) { return local_[frame % kWindow]; }
 
-  Seat seat_;
+  RiderId seat_;
   int delay_;
   FrameInput pending_;
   std::array<FrameInput, kWindow> local_{};

@@ -45,7 +45,7 @@ int PlayNetworkMatch(const NetOptions& options, Host& inner, const std::function
   std::string error;
   std::unique_ptr<EnetTransport> transport;
   if (options.host) {
-    setup.seat = Seat::Red;
+    setup.seat = RiderId::Red;
     setup.joinCode = options.joinCode.empty() ? MakeJoinCode() : options.joinCode;
     setup.seed = inner.TimeOfDaySeed();
     transport = EnetTransport::Listen(static_cast<std::uint16_t>(options.port), error);
@@ -60,7 +60,7 @@ int PlayNetworkMatch(const NetOptions& options, Host& inner, const std::function
     }
     std::fflush(stdout);
   } else {
-    setup.seat = Seat::Green;
+    setup.seat = RiderId::Green;
     setup.joinCode = options.joinCode;
     const std::string target = options.address + ":" + std::to_string(options.port);
     transport = EnetTransport::Connect(options.address, static_cast<std::uint16_t>(options.port), error);

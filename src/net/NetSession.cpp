@@ -27,7 +27,7 @@ std::uint64_t Fnv(std::uint64_t h, std::uint8_t byte) { return (h ^ byte) * 1099
 NetSession::NetSession(Host& host, Transport& transport, NetSetup setup, NetLines lines)
     : host_(host), transport_(transport), setup_(std::move(setup)), lines_(std::move(lines)),
       engine_(setup_.seat, setup_.delay), admission_(transport_, setup_, lines_) {
-  started_ = setup_.seat == Seat::Green;  // the joiner starts its game with its host found
+  started_ = setup_.seat == RiderId::Green;  // the joiner starts its game with its host found
   lastHeardMillis_ = RealMillis();
   stats_.delayChosen = stats_.delayLast = engine_.Delay();
 }
@@ -97,9 +97,9 @@ void NetSession::PlayFrame(bool tick, Console& console) {
   if (roundStart) {
     // A round starts: both sides take the delay the host chose at the last round's end.
     const std::uint32_t last = roundsEnded_ - 1;
-    if (setup_.seat == Seat::Green) AwaitPeerRoundEnd(last);
+    if (setup_.seat == RiderId::Green) AwaitPeerRoundEnd(last);
     const std::optional<RoundEnd> hosts =
-        setup_.seat == Seat::Red ? std::optional<RoundEnd>(RoundEnd{last, 0, static_cast<std::uint8_t>(nextDelay_)})
+        setup_.seat == RiderId::Red ? std::optional<RoundEnd>(RoundEnd{last, 0, static_cast<std::uint8_t>(nextDelay_)})
                                  : engine_.PeerRoundEnd(last);
     if (hosts && hosts->nextDelay > 0) engine_.SetDelay(hosts->nextDelay);
     stats_.delayLast = engine_.Delay();
@@ -108,7 +108,7 @@ void NetSession::PlayFrame(bool tick, Console& console) {
     // A round's end: the first wait after a tick, its panel on the surface.
     const std::uint32_t sum = replay::ScreenChecksum(*screen_);
     nextDelay_ = 0;
-    if (setup_.seat == Seat::Red) {
+    if (setup_.seat == RiderId::Red) {
       const std::optional<double> rtt = engine_.RecentRtt();
       nextDelay_ = rtt ? ChooseDelay(*rtt) : engine_.Delay();
     }
@@ -122,7 +122,7 @@ void NetSession::PlayFrame(bool tick, Console& console) {
   const double waited = AwaitFrame();
   if (tick) engine_.NoteTickPlayed(frame_, RealMillis(), waited);
   if (keepStats_ && tick) stats_.tickWaitsMillis.push_back(static_cast<float>(waited));
-  for (const Seat seat : {Seat::Red, Seat::Green}) {
+  for (const RiderId seat : {RiderId::Red, RiderId::Green}) {
     const FrameInput& input = engine_.InputOf(seat, frame_);
     for (int k = 0; k < input.count; ++k) {
       const KeyPress key = input.keys[static_cast<std::size_t>(k)];
@@ -254,7 +254,7 @@ void NetSession::HandleMessage(const TransportEvent& event) {
   const std::optional<Message> m = Decode(event.data);
   if (!m) return;
   if (event.peer != setup_.peer) {
-    if (setup_.seat == Seat::Red) admission_.Received(event, *m, RealMillis());
+    if (setup_.seat == RiderId::Red) admission_.Received(event, *m, RealMillis());
     return;
   }
   lastHeardMillis_ = RealMillis();
@@ -274,7 +274,7 @@ bool NetSession::ServiceOne(int waitMillis) {
   if (!transport_.Next(event_, waitMillis)) return false;
   switch (event_.kind) {
     case TransportEvent::Kind::Connected:
-      if (setup_.seat != Seat::Red || event_.peer == setup_.peer) break;
+      if (setup_.seat != RiderId::Red || event_.peer == setup_.peer) break;
       admission_.Connected(event_, RealMillis());
       break;
     case TransportEvent::Kind::Disconnected:

@@ -1,46 +1,21 @@
-// The two key sets folded onto the rider of this machine.
+// The two key sets folded onto the rider of this machine, through the rider table.
 #include "net/RiderKeys.h"
 
+#include "riders/Riders.h"
+
 namespace zb::net {
-namespace {
 
-// Green's letters, and Red's arrows in the same order: up, down, left, right.
-constexpr char kGreenLetters[4] = {'w', 'x', 'a', 'd'};
-constexpr std::uint8_t kRedArrows[4] = {kScanUp, kScanDown, kScanLeft, kScanRight};
-
-int GreenLetterIndex(std::uint8_t c) {
-  for (int i = 0; i < 4; ++i) {
-    if (c == static_cast<std::uint8_t>(kGreenLetters[i]) || c == static_cast<std::uint8_t>(kGreenLetters[i] - 32)) {
-      return i;
-    }
-  }
-  return -1;
-}
-
-int RedArrowIndex(std::uint8_t scan) {
-  for (int i = 0; i < 4; ++i) {
-    if (scan == kRedArrows[i]) return i;
-  }
-  return -1;
-}
-
-}  // namespace
-
-std::optional<KeyPress> OwnRiderKey(Seat seat, KeyPress key) {
-  const bool extended = key.character == 0;
-  if (seat == Seat::Red) {
-    if (!extended) {
-      const int i = GreenLetterIndex(key.character);
-      return i < 0 ? key : ExtendedKey(kRedArrows[i]);
-    }
-    // The game keeps the last code read and acts on it again each tick: a scan code equal to one
-    // of Green's letters (F7, F10, Alt+digits, Ctrl+Home...) would turn Green.
-    if (GreenLetterIndex(key.scanCode) >= 0) return std::nullopt;
-    return key;
-  }
-  if (extended) {
-    const int i = RedArrowIndex(key.scanCode);
-    return i < 0 ? key : CharKey(kGreenLetters[i]);
+std::optional<KeyPress> OwnRiderKey(RiderId seat, KeyPress key) {
+  // A key of the rival's set asks this machine's rider for the same heading; a key of one's own
+  // set goes as it is pressed (a capital letter stays one).
+  const std::optional<Steer> steer = SteeredBy(key);
+  if (steer) return steer->rider == seat ? key : KeyFor(seat, steer->heading);
+  // The game keeps the last code read and acts on it again each tick as a character: an extended
+  // key whose scan code equals one of the rival's letters (F7, F10, Alt+digits, Ctrl+Home...)
+  // would steer the rival.
+  if (key.character == 0) {
+    const std::optional<Steer> later = SteeredByCharacter(key.scanCode);
+    if (later && later->rider != seat) return std::nullopt;
   }
   return key;
 }

@@ -5,14 +5,14 @@
 
 #include <optional>
 
-#include "net/Lockstep.h"
 #include "platform/KeyCodes.h"
+#include "riders/Riders.h"
 
 namespace zb::net {
 
 // What a key pressed on the machine that rides `seat` becomes in the match: a steering key
 // turned into that rider's code, any other key as it is, or nothing for a key that would steer
 // the rival (an extended key whose scan code equals one of Green's letters, on Red's machine).
-std::optional<KeyPress> OwnRiderKey(Seat seat, KeyPress key);
+std::optional<KeyPress> OwnRiderKey(RiderId seat, KeyPress key);
 
 }  // namespace zb::net

@@ -6,8 +6,8 @@
 namespace zb::players {
 
 ComputerPlayers::ComputerPlayers(bool red, bool green, std::uint64_t seed) {
-  if (red) riders_[0] = std::make_unique<ComputerRider>(Side::Red, seed);
-  if (green) riders_[1] = std::make_unique<ComputerRider>(Side::Green, seed ^ 0x5DEECE66Dull);
+  if (red) riders_[0] = std::make_unique<ComputerRider>(RiderId::Red, seed);
+  if (green) riders_[1] = std::make_unique<ComputerRider>(RiderId::Green, seed ^ 0x5DEECE66Dull);
 }
 
 void ComputerPlayers::Reseed(std::uint64_t seed) {

@@ -25,7 +25,7 @@ class ComputerPlayers final : public InputSource {
   void AtWait(const Surface&, Console&, std::int64_t) override {}
 
   // The brain of one rider, or nullptr when the computer does not play it.
-  const ComputerRider* Brain(Side side) const { return riders_[static_cast<int>(side)].get(); }
+  const ComputerRider* Brain(RiderId side) const { return riders_[RiderIndex(side)].get(); }
 
  private:
   std::array<std::unique_ptr<ComputerRider>, 2> riders_;

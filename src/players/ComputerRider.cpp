@@ -38,7 +38,7 @@ int Manhattan(Cell p, Cell q) { return std::abs(p.a - q.a) + std::abs(p.d - q.d)
 
 }  // namespace
 
-ComputerRider::ComputerRider(Side side, std::uint64_t seed) : dice_(seed), own_(side), opponent_(Other(side)) {}
+ComputerRider::ComputerRider(RiderId side, std::uint64_t seed) : dice_(seed), own_(side), opponent_(Other(side)) {}
 
 int ComputerRider::Roll(int below) {
   // splitmix64
@@ -91,13 +91,13 @@ bool ComputerRider::Observe(const Sight& sight) {
   return false;
 }
 
-void ComputerRider::Pressed(Dir dir) {
+void ComputerRider::Pressed(Heading dir) {
   pending_ = true;
   pendingDir_ = dir;
   pendingAge_ = 0;
 }
 
-int ComputerRider::FreeRun(const Sight& sight, Cell from, Dir dir, int most) const {
+int ComputerRider::FreeRun(const Sight& sight, Cell from, Heading dir, int most) const {
   int n = 0;
   while (n < most && !sight.Solid(Move(from, dir, n + 1))) ++n;
   return n;
@@ -110,7 +110,7 @@ bool ComputerRider::BagMayWhiten(const Sight& sight, Cell c) const {
   const int x = ScreenX(c), y = ScreenY(c);
   if (x < bag_.Left() || x > bag_.Right() || y < bag_.Top() || y > bag_.Bottom()) return false;
   const int colour = sight.At(c);
-  return colour == TrailColour(Side::Red, Dir::Up) || colour == TrailColour(Side::Red, Dir::Left) || colour == kBagGrey;
+  return colour == TrailColour(RiderId::Red, Heading::Up) || colour == TrailColour(RiderId::Red, Heading::Left) || colour == kBagGrey;
 }
 
 bool ComputerRider::InOpenField() const {
@@ -249,7 +249,7 @@ bool ComputerRider::FindCut(const Sight& sight, Cell& target) const {
   if (!opponent_.Known()) return false;
   const Cell me = own_.Head();
   const Cell them = opponent_.Head();
-  const Dir way = opponent_.Heading();
+  const Heading way = opponent_.Heading();
   for (int j = 2; j <= kCutLookAhead; ++j) {
     const Cell p = Move(them, way, j);
     if (sight.Solid(p)) return false;  // it turns before then anyway
@@ -265,7 +265,7 @@ void ComputerRider::ScoreForTarget(Option* options, int count, Cell target) {
   for (int i = 0; i < count; ++i) options[i].score = -Manhattan(options[i].step, target);
 }
 
-void ComputerRider::ScoreForTerritory(const Sight& sight, Option* options, int count, Dir heading) {
+void ComputerRider::ScoreForTerritory(const Sight& sight, Option* options, int count, Heading heading) {
   const Cell at = own_.Head();
   for (int i = 0; i < count; ++i) {
     Option& o = options[i];
@@ -284,16 +284,16 @@ ComputerRider::Wish ComputerRider::Decide(const Sight& sight) {
   cutting_ = false;
   weighed_ = {};
   if (!own_.Known() || pending_) return {};
-  const Dir heading = own_.Heading();
+  const Heading heading = own_.Heading();
 
   soonCount_ = laterCount_ = 0;
   if (opponent_.Known()) {
     const Cell o = opponent_.Head();
-    const Dir oh = opponent_.Heading();
-    for (Dir d : {oh, TurnA(oh), TurnB(oh)}) {
+    const Heading oh = opponent_.Heading();
+    for (Heading d : {oh, TurnA(oh), TurnB(oh)}) {
       const Cell s = Move(o, d);
       soon_[static_cast<std::size_t>(soonCount_++)] = s;
-      for (Dir e : {d, TurnA(d), TurnB(d)}) later_[static_cast<std::size_t>(laterCount_++)] = Move(s, e);
+      for (Heading e : {d, TurnA(d), TurnB(d)}) later_[static_cast<std::size_t>(laterCount_++)] = Move(s, e);
     }
   }
 

@@ -20,13 +20,13 @@ class ComputerRider {
  public:
   // `seed` starts the rider's own dice, which pick among headings of nearly equal worth (they
   // are not the game's random numbers, which the computer never draws on).
-  ComputerRider(Side side, std::uint64_t seed);
+  ComputerRider(RiderId side, std::uint64_t seed);
   void Reseed(std::uint64_t seed) { dice_ = seed; }
 
   // What the rider would like pressed this tick.
   struct Wish {
     bool press = false;  // false: go on as it goes
-    Dir dir = Dir::Up;
+    Heading dir = Heading::Up;
     // How badly: 0 nothing, 1 a better course, 2 and more the present course is worse than a
     // turn at staying alive (a shared keyboard gives the key to the more urgent wish).
     int urgency = 0;
@@ -39,9 +39,9 @@ class ComputerRider {
   Wish Decide(const Sight& sight);
   // Its key for `dir` went into the queue this tick: the rider should take it in this tick,
   // or, behind another key, in the next.
-  void Pressed(Dir dir);
+  void Pressed(Heading dir);
 
-  Side Rider() const { return own_.Rider(); }
+  RiderId Rider() const { return own_.Rider(); }
   const RiderTracker& Own() const { return own_; }
   const RiderTracker& Opponent() const { return opponent_; }
   // What the last Decide made of the bag: going for it.
@@ -53,7 +53,7 @@ class ComputerRider {
   // How the last Decide weighed each heading it could take (straight on first): for tests and
   // for the measuring tool's account of a round.
   struct Weighed {
-    Dir dir = Dir::Up;
+    Heading dir = Heading::Up;
     int tier = -1;  // -1: not weighed (no decision this tick)
     int room = 0;
     long score = 0;
@@ -62,7 +62,7 @@ class ComputerRider {
 
  private:
   struct Option {
-    Dir dir = Dir::Up;
+    Heading dir = Heading::Up;
     Cell step, ahead;  // where the move goes and the pixel it reads there
     int tier = 0;      // 0 reads white, 1 dies within a few ticks, 2 too little room, 3 open
     bool ontoWhite = false;  // a turn onto a white pixel (legal: the pixel entered is not read)
@@ -77,14 +77,14 @@ class ComputerRider {
   bool BagMayWhiten(const Sight& sight, Cell c) const;
   void Evaluate(const Sight& sight, Option& option, bool open);
   void ScoreForBag(Option* options, int count);
-  void ScoreForTerritory(const Sight& sight, Option* options, int count, Dir heading);
+  void ScoreForTerritory(const Sight& sight, Option* options, int count, Heading heading);
   bool FindCut(const Sight& sight, Cell& target) const;
   static void ScoreForTarget(Option* options, int count, Cell target);
   int TerritoryFrom(int lead);
   void RefreshTheirs();
   bool Stale(std::uint32_t version, long since) const;
   long BagCost(Cell at) const;
-  int FreeRun(const Sight& sight, Cell from, Dir dir, int most) const;
+  int FreeRun(const Sight& sight, Cell from, Heading dir, int most) const;
   int Roll(int below);
 
   std::uint64_t dice_;
@@ -95,7 +95,7 @@ class ComputerRider {
   LocalSearch search_;
   // A key pressed but not yet seen to take effect, and for how many ticks.
   bool pending_ = false;
-  Dir pendingDir_ = Dir::Up;
+  Heading pendingDir_ = Heading::Up;
   int pendingAge_ = 0;
   int scrubRow_ = 0;
   // The bag's screen rectangle when last seen, read again as the bag moves or goes.

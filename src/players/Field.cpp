@@ -13,9 +13,9 @@ bool LooksLikeFreshRound(const Sight& sight) {
   // A first move can go Up, Left or Right (Down would reverse the start heading); its head is
   // drawn white and, whatever the bag or the other rider later puts over it, never shows floor
   // again in that round.
-  for (Side side : {Side::Red, Side::Green}) {
+  for (RiderId side : {RiderId::Red, RiderId::Green}) {
     const Cell start = StartCell(side);
-    for (Dir dir : {Dir::Up, Dir::Left, Dir::Right}) {
+    for (Heading dir : {Heading::Up, Heading::Left, Heading::Right}) {
       if (sight.At(Move(start, dir)) != 0) return false;
     }
   }

@@ -5,30 +5,17 @@
 
 #include <cstdint>
 
-#include "platform/KeyCodes.h"
 #include "platform/Surface.h"
+#include "riders/Riders.h"
 
 namespace zb::players {
 
-// The two riders, as the keyboard knows them: Red on the arrows, Green on W, X, A and D.
-enum class Side : std::uint8_t { Red, Green };
-constexpr Side Other(Side side) { return side == Side::Red ? Side::Green : Side::Red; }
+// The riders (RiderId) and their directions of travel (Heading, Up away from the viewer) are the
+// rider table's, which also gives the key a player presses to ask a rider for a heading (KeyFor).
 
-// A direction of travel, in the sense of the arrows: Up is away from the viewer.
-enum class Dir : std::uint8_t { Up, Down, Left, Right };
-constexpr Dir kDirs[] = {Dir::Up, Dir::Down, Dir::Left, Dir::Right};
-constexpr Dir Reverse(Dir d) {
-  switch (d) {
-    case Dir::Up: return Dir::Down;
-    case Dir::Down: return Dir::Up;
-    case Dir::Left: return Dir::Right;
-    case Dir::Right: return Dir::Left;
-  }
-  return d;
-}
 // The two right-angle turns from `d`.
-constexpr Dir TurnA(Dir d) { return d == Dir::Up || d == Dir::Down ? Dir::Left : Dir::Up; }
-constexpr Dir TurnB(Dir d) { return d == Dir::Up || d == Dir::Down ? Dir::Right : Dir::Down; }
+constexpr Heading TurnA(Heading d) { return d == Heading::Up || d == Heading::Down ? Heading::Left : Heading::Up; }
+constexpr Heading TurnB(Heading d) { return d == Heading::Up || d == Heading::Down ? Heading::Right : Heading::Down; }
 
 // A field point: `a` pixels from the arena's left side, `d` from its far side. The arena is seen
 // in an oblique projection, so the point shows at screen pixel (a + d, d), and every move of a
@@ -37,12 +24,12 @@ struct Cell {
   int a = 0, d = 0;
   bool operator==(const Cell&) const = default;
 };
-constexpr Cell Move(Cell c, Dir dir, int n = 1) {
+constexpr Cell Move(Cell c, Heading dir, int n = 1) {
   switch (dir) {
-    case Dir::Up: return Cell{c.a, c.d - n};
-    case Dir::Down: return Cell{c.a, c.d + n};
-    case Dir::Left: return Cell{c.a - n, c.d};
-    case Dir::Right: return Cell{c.a + n, c.d};
+    case Heading::Up: return Cell{c.a, c.d - n};
+    case Heading::Down: return Cell{c.a, c.d + n};
+    case Heading::Left: return Cell{c.a - n, c.d};
+    case Heading::Right: return Cell{c.a + n, c.d};
   }
   return c;
 }
@@ -61,33 +48,14 @@ constexpr bool Inside(Cell c) { return c.a >= 1 && c.a < kRightA && c.d >= 1 && 
 constexpr int kWhite = 15;
 constexpr int kBagDark = 3, kBagLight = 11;
 constexpr bool IsBagColour(int c) { return c == kBagDark || c == kBagLight; }
-constexpr int TrailColour(Side side, Dir dir) {
-  const bool light = dir == Dir::Up || dir == Dir::Down;
-  if (side == Side::Red) return light ? 12 : 4;
+constexpr int TrailColour(RiderId side, Heading dir) {
+  const bool light = dir == Heading::Up || dir == Heading::Down;
+  if (side == RiderId::Red) return light ? 12 : 4;
   return light ? 10 : 2;
 }
 
 // Where each round starts: both riders heading Up from these points.
-constexpr Cell StartCell(Side side) { return side == Side::Red ? CellAt(350, 150) : CellAt(300, 150); }
-
-// The key a player presses to ask its rider for `dir`.
-constexpr KeyPress KeyFor(Side side, Dir dir) {
-  if (side == Side::Red) {
-    switch (dir) {
-      case Dir::Up: return ExtendedKey(kScanUp);
-      case Dir::Down: return ExtendedKey(kScanDown);
-      case Dir::Left: return ExtendedKey(kScanLeft);
-      case Dir::Right: return ExtendedKey(kScanRight);
-    }
-  }
-  switch (dir) {
-    case Dir::Up: return CharKey('w');
-    case Dir::Down: return CharKey('x');
-    case Dir::Left: return CharKey('a');
-    case Dir::Right: return CharKey('d');
-  }
-  return CharKey(' ');
-}
+constexpr Cell StartCell(RiderId side) { return side == RiderId::Red ? CellAt(350, 150) : CellAt(300, 150); }
 
 // The screen read as the field: one pixel per field point.
 class Sight {

@@ -72,7 +72,7 @@ bool LocalSearch::Threatened(Cell c, int tick) const {
   return false;
 }
 
-bool LocalSearch::Survives(const Sight& sight, Cell at, Dir dir, int depth, const Threats& threats,
+bool LocalSearch::Survives(const Sight& sight, Cell at, Heading dir, int depth, const Threats& threats,
                            int budget) {
   threats_ = threats;
   budget_ = budget;
@@ -81,11 +81,11 @@ bool LocalSearch::Survives(const Sight& sight, Cell at, Dir dir, int depth, cons
   return SurvivesFrom(sight, at, dir, depth, 1);
 }
 
-bool LocalSearch::SurvivesFrom(const Sight& sight, Cell at, Dir dir, int depth, int tick) {
+bool LocalSearch::SurvivesFrom(const Sight& sight, Cell at, Heading dir, int depth, int tick) {
   if (tick > depth) return true;
   // Straight on first: it is the move most often open, and the search stops at the first way out.
-  const Dir order[3] = {dir, TurnA(dir), TurnB(dir)};
-  for (Dir next : order) {
+  const Heading order[3] = {dir, TurnA(dir), TurnB(dir)};
+  for (Heading next : order) {
     if (--budget_ < 0) return true;
     const Cell step = Move(at, next);
     const Cell ahead = Move(step, next);

@@ -38,7 +38,7 @@ class LocalSearch {
   };
   // True when a rider that has just moved to `at` heading `dir` can play `depth` more ticks
   // without reading white, or takes the bag on the way. Gives up (true) after `budget` moves tried.
-  bool Survives(const Sight& sight, Cell at, Dir dir, int depth, const Threats& threats, int budget);
+  bool Survives(const Sight& sight, Cell at, Heading dir, int depth, const Threats& threats, int budget);
 
  private:
   // Points are numbered as their pixels are: row d of the field starts d + 1 pixels further on
@@ -47,7 +47,7 @@ class LocalSearch {
   static constexpr std::uint16_t kWall = 0xFFFF;  // the stamp of the outline, never a generation
   static std::size_t Index(Cell c) { return static_cast<std::size_t>(c.d) * kRowStep + static_cast<std::size_t>(c.a); }
 
-  bool SurvivesFrom(const Sight& sight, Cell at, Dir dir, int depth, int tick);
+  bool SurvivesFrom(const Sight& sight, Cell at, Heading dir, int depth, int tick);
   bool Threatened(Cell c, int tick) const;
 
   void StampWalls();

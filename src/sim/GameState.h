@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "riders/Riders.h"
+
 namespace zb {
 
-enum class Heading : std::int16_t { Up = 1, Down = 2, Left = 3, Right = 4 };
 enum class BagPhase : std::int16_t { Absent = 0, Raised = 1, Resting = 2 };
 
 struct Rider {

@@ -68,10 +68,9 @@ constexpr std::array<std::array<ColumnStyle, 4>, 2> kColumnStyles = {{
 }};
 
 constexpr ColumnStyle StyleOf(RiderId which, Heading heading) {
-  const int row = which == RiderId::Red ? 0 : 1;
-  int column = static_cast<int>(heading) - 1;
-  if (column < 0 || column > 3) column = 0;  // no other heading occurs while a round is played
-  return kColumnStyles[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  std::size_t column = HeadingIndex(heading);
+  if (column >= kColumnStyles[0].size()) column = 0;  // no other heading occurs while a round is played
+  return kColumnStyles[RiderIndex(which)][column];
 }
 
 constexpr int kBodyRows = 8;

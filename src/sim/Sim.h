@@ -1,11 +1,10 @@
 // The steps of one tick: steering, rider motion and trails, the money bag, the cash clock and board.
 #pragma once
 
+#include "riders/Riders.h"
 #include "sim/GameState.h"
 
 namespace zb {
-
-enum class RiderId { Red, Green };
 
 // Keyboard step: takes at most one key press into LastKey and applies LastKey.
 void SteerFromKeys(GameState& state);

@@ -18,7 +18,7 @@ constexpr std::int64_t kFrameMillis = 15;
 // One side of the simulation: presses a key now and then, plays a frame every 15 ms once its
 // inputs are there, and sends after each frame and every 15 ms while it waits.
 struct Side {
-  Side(Seat seat, Transport& transport, int delay, std::uint64_t seed)
+  Side(RiderId seat, Transport& transport, int delay, std::uint64_t seed)
       : engine(seat, delay), link(transport), random(seed) {}
   Lockstep engine;
   Transport& link;
@@ -76,7 +76,7 @@ struct Side {
       if (now - lastSent >= kFrameMillis) Send(now);
       return;
     }
-    for (const Seat seat : {Seat::Red, Seat::Green}) {
+    for (const RiderId seat : {RiderId::Red, RiderId::Green}) {
       const FrameInput& input = engine.InputOf(seat, frame);
       played[static_cast<int>(seat)].emplace_back(input.keys.begin(), input.keys.begin() + input.count);
     }
@@ -137,7 +137,7 @@ TEST(Lockstep, BothSidesPlayTheSameKeysUnderEveryCondition) {
   for (const Condition& c : conditions) {
     MemoryLink link(c.link, 7);
     const int delay = ChooseDelay(2.0 * static_cast<double>(c.link.delayMillis + c.link.jitterMillis));
-    Side red(Seat::Red, link.Side(0), delay, 1), green(Seat::Green, link.Side(1), delay, 2);
+    Side red(RiderId::Red, link.Side(0), delay, 1), green(RiderId::Green, link.Side(1), delay, 2);
     Play(c, 20000, red, green, link);
     ExpectAgreement(red, green, c.name);
     EXPECT_LE(red.largestMessage, kMaxMessageBytes);
@@ -152,7 +152,7 @@ TEST(Lockstep, BothSidesPlayTheSameKeysUnderEveryCondition) {
 
 TEST(Lockstep, ALinkDownStopsBothSidesUntilItComesBackThenBothGoOnAlike) {
   MemoryLink link({20, 5, 0}, 3);
-  Side red(Seat::Red, link.Side(0), 3, 1), green(Seat::Green, link.Side(1), 3, 2);
+  Side red(RiderId::Red, link.Side(0), 3, 1), green(RiderId::Green, link.Side(1), 3, 2);
   Play({"down", {}}, 12000, red, green, link, 3000, 6000);
   ExpectAgreement(red, green, "down");
   // Three seconds without a frame: about 200 frames fewer than 12 s would hold.
@@ -165,7 +165,7 @@ TEST(Lockstep, ALinkDownStopsBothSidesUntilItComesBackThenBothGoOnAlike) {
 TEST(Lockstep, ADelayChangedAtTheSameFrameOnBothSidesKeepsEveryKey) {
   for (const int to : {1, 8}) {
     MemoryLink link({10, 2, 2}, 9);
-    Side red(Seat::Red, link.Side(0), 4, 1), green(Seat::Green, link.Side(1), 4, 2);
+    Side red(RiderId::Red, link.Side(0), 4, 1), green(RiderId::Green, link.Side(1), 4, 2);
     bool changedRed = false, changedGreen = false;
     for (std::int64_t t = 0; t < 15000; ++t) {
       // Both change just before scheduling frame 300, as they would at a round's start.
@@ -184,7 +184,7 @@ TEST(Lockstep, ADelayChangedAtTheSameFrameOnBothSidesKeepsEveryKey) {
 }
 
 TEST(Lockstep, MessagesThatContradictWhatIsKnownAreIgnoredWhole) {
-  Lockstep engine(Seat::Red, 2);
+  Lockstep engine(RiderId::Red, 2);
   engine.Schedule(0);  // frames 0, 1 empty, 2 scheduled
   Frames in;
   in.ack = 4;  // acknowledges frames never sent
@@ -209,7 +209,7 @@ TEST(Lockstep, MessagesThatContradictWhatIsKnownAreIgnoredWhole) {
 }
 
 TEST(Lockstep, AFrameGoesInItsFirstMessagesAndAgainOnlyAfterARoundTrip) {
-  Lockstep engine(Seat::Red, 2);
+  Lockstep engine(RiderId::Red, 2);
   engine.AddRttSample(100);
   Frames out;
   std::vector<std::uint32_t> firsts;
@@ -234,7 +234,7 @@ TEST(Lockstep, AFrameGoesInItsFirstMessagesAndAgainOnlyAfterARoundTrip) {
 }
 
 TEST(Lockstep, RoundEndsAreComparedWhenBothAreKnown) {
-  Lockstep red(Seat::Red, 1), green(Seat::Green, 1);
+  Lockstep red(RiderId::Red, 1), green(RiderId::Green, 1);
   red.NoteRoundEnd(0, 111, 3);
   red.NoteRoundEnd(1, 222, 2);
   green.NoteRoundEnd(0, 111, 0);
@@ -262,7 +262,7 @@ TEST(Lockstep, ARoundEndedOnOneSideOnlyIsADifferenceNotAWaitForEver) {
     for (const bool agree : {true, false}) {
       MemoryLink link(c.link, 11);
       const int delay = ChooseDelay(2.0 * static_cast<double>(c.link.delayMillis + c.link.jitterMillis));
-      Side red(Seat::Red, link.Side(0), delay, 1), green(Seat::Green, link.Side(1), delay, 2);
+      Side red(RiderId::Red, link.Side(0), delay, 1), green(RiderId::Green, link.Side(1), delay, 2);
       red.roundEndAt = agree ? 200 : 600;
       green.roundEndAt = 200;
       green.awaitPeerRoundEndAt = 230;

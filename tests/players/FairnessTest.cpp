@@ -15,37 +15,36 @@
 namespace zb {
 namespace {
 
-using players::Dir;
 using test::PlayerBed;
 using test::RunEnd;
 
 // The heading a key asks for, and whose key it is (Red's arrows, Green's letters).
 struct Asked {
   bool red;
-  Dir dir;
+  Heading dir;
 };
 bool KeyAsks(KeyPress key, Asked& asked) {
   if (key.character == 0) {
     asked.red = true;
     switch (key.scanCode) {
-      case kScanUp: asked.dir = Dir::Up; return true;
-      case kScanDown: asked.dir = Dir::Down; return true;
-      case kScanLeft: asked.dir = Dir::Left; return true;
-      case kScanRight: asked.dir = Dir::Right; return true;
+      case kScanUp: asked.dir = Heading::Up; return true;
+      case kScanDown: asked.dir = Heading::Down; return true;
+      case kScanLeft: asked.dir = Heading::Left; return true;
+      case kScanRight: asked.dir = Heading::Right; return true;
       default: return false;
     }
   }
   asked.red = false;
   switch (key.character) {
-    case 'w': asked.dir = Dir::Up; return true;
-    case 'x': asked.dir = Dir::Down; return true;
-    case 'a': asked.dir = Dir::Left; return true;
-    case 'd': asked.dir = Dir::Right; return true;
+    case 'w': asked.dir = Heading::Up; return true;
+    case 'x': asked.dir = Heading::Down; return true;
+    case 'a': asked.dir = Heading::Left; return true;
+    case 'd': asked.dir = Heading::Right; return true;
     default: return false;
   }
 }
 
-Dir HeadingOf(const Rider& rider) { return static_cast<Dir>(static_cast<int>(rider.Heading) - 1); }
+Heading HeadingOf(const Rider& rider) { return rider.Heading; }
 
 // Plays a demonstration match (or as much of it as `ticks` allows) and checks every key.
 void CheckEveryKey(bool red, bool green, int ticks) {
@@ -66,9 +65,9 @@ void CheckEveryKey(bool red, bool green, int ticks) {
       return;
     }
     if (asked.red ? red : green) ++own;
-    const Dir heading = HeadingOf(asked.red ? bed.s.state.Red : bed.s.state.Green);
+    const Heading heading = HeadingOf(asked.red ? bed.s.state.Red : bed.s.state.Green);
     if (asked.dir != heading) ++changes;
-    if (asked.dir == players::Reverse(heading)) ++reverses;
+    if (asked.dir == Reverse(heading)) ++reverses;
   };
   const RunEnd end = bed.s.Run();
   EXPECT_TRUE(end == RunEnd::Stopped || end == RunEnd::Exited || end == RunEnd::Stalled);
@@ -130,10 +129,10 @@ TEST(Fairness, PlaysFromASurfaceAloneWithNoGameBehindIt) {
   for (int y = 151; y <= 158; ++y) screen.PutPixel(x, y, 4);
   computer.AtPause(screen, keys, 15000);
   EXPECT_EQ(keys.QueuedKeys(), 0) << "a key with nothing to change";
-  const players::ComputerRider* red = computer.Brain(players::Side::Red);
+  const players::ComputerRider* red = computer.Brain(RiderId::Red);
   ASSERT_NE(red, nullptr);
   EXPECT_EQ(players::ScreenX(red->Own().Head()), x);
-  EXPECT_EQ(red->Own().Heading(), scan == kScanLeft ? Dir::Left : Dir::Right);
+  EXPECT_EQ(red->Own().Heading(), scan == kScanLeft ? Heading::Left : Heading::Right);
 }
 
 TEST(Fairness, WaitsATickWhenAnotherKeyIsQueuedBeforeItsOwn) {
@@ -142,14 +141,14 @@ TEST(Fairness, WaitsATickWhenAnotherKeyIsQueuedBeforeItsOwn) {
   // so Red turns a tick late, in tick 41, and its player presses nothing more meanwhile.
   PlayerBed bed(true, false);
   int turnTick = 0;
-  Dir before = Dir::Up;
+  Heading before = Heading::Up;
   bed.onPause = [&](int tick) {
     const players::Cell head = players::CellAt(bed.s.state.Red.X, bed.s.state.Red.Y);
-    const Dir heading = HeadingOf(bed.s.state.Red);
+    const Heading heading = HeadingOf(bed.s.state.Red);
     if (tick == 40) {
       before = heading;
       const players::Cell wall = players::Move(head, heading, 3);
-      const bool across = heading == Dir::Up || heading == Dir::Down;
+      const bool across = heading == Heading::Up || heading == Heading::Down;
       for (int i = -20; i <= 20; ++i) {
         const players::Cell c{wall.a + (across ? i : 0), wall.d + (across ? 0 : i)};
         bed.s.screen().PutPixel(players::ScreenX(c), players::ScreenY(c), 15);

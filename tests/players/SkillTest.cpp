@@ -12,7 +12,6 @@ namespace zb {
 namespace {
 
 using players::Cell;
-using players::Side;
 using test::PaintField;
 using test::PlayerBed;
 using test::RunEnd;
@@ -44,9 +43,9 @@ TEST(Skill, TurnsAtOnceWhenAWallIsThrownAcrossItsWayAtTheLastMoment) {
     bed.onPause = [&bed, tick](int t) {
       if (t != tick) return;
       const Cell head = players::CellAt(bed.s.state.Red.X, bed.s.state.Red.Y);
-      const auto heading = static_cast<players::Dir>(static_cast<int>(bed.s.state.Red.Heading) - 1);
+      const Heading heading = bed.s.state.Red.Heading;
       const Cell read = players::Move(head, heading, 2);
-      if (heading == players::Dir::Up || heading == players::Dir::Down) {
+      if (heading == Heading::Up || heading == Heading::Down) {
         PaintField(bed.s.screen(), read.a - 20, read.d, read.a + 20, read.d, kWhite);
       } else {
         PaintField(bed.s.screen(), read.a, read.d - 20, read.a, read.d + 20, kWhite);
@@ -147,7 +146,7 @@ TEST(Skill, LeavesABagTheOtherRiderIsNearerTo) {
   bed.draw = [](Surface& screen) { PaintField(screen, 140, 120, 149, 129, 11); };
   bool chased = false;
   bed.onPause = [&](int tick) {
-    if (tick > 2 && tick < 20) chased = chased || bed.computer.Brain(Side::Red)->ChasingBag();
+    if (tick > 2 && tick < 20) chased = chased || bed.computer.Brain(RiderId::Red)->ChasingBag();
   };
   bed.s.host.KeyWhenWaiting(CharKey(' '));
   bed.s.host.StopAtTick(20);

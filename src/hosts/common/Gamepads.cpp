@@ -7,14 +7,12 @@
 namespace zb {
 namespace {
 
-constexpr PadDirection kPadDirections[] = {PadDirection::Up, PadDirection::Down, PadDirection::Left,
-                                           PadDirection::Right};
-static_assert(kPadUp == 0 && kPadDown == 1 && kPadLeft == 2 && kPadRight == 3,
-              "the pad's buttons in the order of kPadDirections");
+// The pad's button for each heading, by HeadingIndex.
+constexpr PadButton kPadButtons[] = {kPadUp, kPadDown, kPadLeft, kPadRight};
 constexpr PadButton kFaceButtons[] = {kPadA, kPadB, kPadX, kPadY};
 
-bool Vertical(PadDirection d) { return d == PadDirection::Up || d == PadDirection::Down; }
-bool Horizontal(PadDirection d) { return d == PadDirection::Left || d == PadDirection::Right; }
+bool Vertical(std::optional<Heading> d) { return d == Heading::Up || d == Heading::Down; }
+bool Horizontal(std::optional<Heading> d) { return d == Heading::Left || d == Heading::Right; }
 
 void Add(PadKeys& keys, KeyPress key) {
   if (keys.count < PadKeys::kMax) keys.keys[keys.count++] = key;
@@ -22,40 +20,18 @@ void Add(PadKeys& keys, KeyPress key) {
 
 }  // namespace
 
-PadDirection StickDirection(PadDirection held, int x, int y) {
+std::optional<Heading> StickDirection(std::optional<Heading> held, int x, int y) {
   const int ax = std::abs(x), ay = std::abs(y);
   // The dominant axis; the held direction's axis keeps the stick until the other one clearly wins.
   bool horizontal = ax > ay;
   if (Vertical(held)) horizontal = ax * kStickSwitchDenominator > ay * kStickSwitchNumerator;
   if (Horizontal(held)) horizontal = !(ay * kStickSwitchDenominator > ax * kStickSwitchNumerator);
-  const PadDirection direction = horizontal ? (x < 0 ? PadDirection::Left : PadDirection::Right)
-                                            : (y < 0 ? PadDirection::Up : PadDirection::Down);
+  const Heading direction = horizontal ? (x < 0 ? Heading::Left : Heading::Right) : (y < 0 ? Heading::Up : Heading::Down);
   const int deflection = horizontal ? ax : ay;
   // A held direction stays down to the release level, so a stick resting at the dead zone's edge
   // does not give the same direction again and again.
   const int needed = direction == held ? kStickRelease : kStickDeadZone + 1;
-  return deflection >= needed ? direction : PadDirection::None;
-}
-
-KeyPress DirectionKey(PadPlayer player, PadDirection direction) {
-  if (player == PadPlayer::Red) {
-    switch (direction) {
-      case PadDirection::Up: return ExtendedKey(kScanUp);
-      case PadDirection::Down: return ExtendedKey(kScanDown);
-      case PadDirection::Left: return ExtendedKey(kScanLeft);
-      case PadDirection::Right: return ExtendedKey(kScanRight);
-      case PadDirection::None: break;
-    }
-  } else {
-    switch (direction) {
-      case PadDirection::Up: return CharKey('w');
-      case PadDirection::Down: return CharKey('x');
-      case PadDirection::Left: return CharKey('a');
-      case PadDirection::Right: return CharKey('d');
-      case PadDirection::None: break;
-    }
-  }
-  return KeyPress{};
+  return deflection >= needed ? std::optional<Heading>(direction) : std::nullopt;
 }
 
 Gamepads::Slot* Gamepads::Find(std::int32_t id) {
@@ -70,13 +46,13 @@ const Gamepads::Slot* Gamepads::Find(std::int32_t id) const {
   return nullptr;
 }
 
-bool Gamepads::PlayerTaken(int player) const {
+bool Gamepads::PlayerTaken(RiderId player) const {
   for (const Slot& slot : slots_)
     if (slot.used && slot.player == player) return true;
   return false;
 }
 
-std::optional<PadPlayer> Gamepads::Connect(std::int32_t id, const PadState& now) {
+std::optional<RiderId> Gamepads::Connect(std::int32_t id, const PadState& now) {
   if (Find(id) == nullptr) {
     Slot* free = nullptr;
     for (Slot& slot : slots_) {
@@ -91,8 +67,8 @@ std::optional<PadPlayer> Gamepads::Connect(std::int32_t id, const PadState& now)
     free->id = id;
     free->arrival = arrivals_++;
     free->state = now;
-    free->stick = StickDirection(PadDirection::None, now.stickX, now.stickY);
-    for (int player = 0; player < 2; ++player) {
+    free->stick = StickDirection(std::nullopt, now.stickX, now.stickY);
+    for (const RiderId player : kRiderIds) {
       if (!PlayerTaken(player)) {
         free->player = player;
         break;
@@ -105,12 +81,12 @@ std::optional<PadPlayer> Gamepads::Connect(std::int32_t id, const PadState& now)
 void Gamepads::Disconnect(std::int32_t id) {
   Slot* gone = Find(id);
   if (gone == nullptr) return;
-  const int player = gone->player;
+  const std::optional<RiderId> player = gone->player;
   *gone = Slot{};
-  if (player < 0) return;
+  if (!player) return;
   Slot* longest = nullptr;
   for (Slot& slot : slots_) {
-    if (slot.used && slot.player < 0 && (longest == nullptr || slot.arrival < longest->arrival))
+    if (slot.used && !slot.player && (longest == nullptr || slot.arrival < longest->arrival))
       longest = &slot;
   }
   // It keeps its state as the starting point: only what it presses from now on counts.
@@ -122,13 +98,14 @@ PadKeys Gamepads::Update(std::int32_t id, const PadState& now) {
   Slot* slot = Find(id);
   if (slot == nullptr) return keys;
   const PadState& was = slot->state;
-  const PadDirection stick = StickDirection(slot->stick, now.stickX, now.stickY);
-  if (slot->player >= 0) {
-    const auto player = static_cast<PadPlayer>(slot->player);
-    for (int b = kPadUp; b <= kPadRight; ++b) {
-      if (now.buttons[b] && !was.buttons[b]) Add(keys, DirectionKey(player, kPadDirections[b]));
+  const std::optional<Heading> stick = StickDirection(slot->stick, now.stickX, now.stickY);
+  if (slot->player) {
+    const RiderId player = *slot->player;
+    for (const Heading heading : kHeadings) {
+      const PadButton b = kPadButtons[HeadingIndex(heading)];
+      if (now.buttons[b] && !was.buttons[b]) Add(keys, KeyFor(player, heading));
     }
-    if (stick != PadDirection::None && stick != slot->stick) Add(keys, DirectionKey(player, stick));
+    if (stick && stick != slot->stick) Add(keys, KeyFor(player, *stick));
     for (PadButton b : kFaceButtons) {
       if (now.buttons[b] && !was.buttons[b]) Add(keys, CharKey(' '));
     }
@@ -146,15 +123,14 @@ const PadState* Gamepads::StateOf(std::int32_t id) const {
   return slot == nullptr ? nullptr : &slot->state;
 }
 
-std::optional<PadPlayer> Gamepads::PlayerOf(std::int32_t id) const {
+std::optional<RiderId> Gamepads::PlayerOf(std::int32_t id) const {
   const Slot* slot = Find(id);
-  if (slot == nullptr || slot->player < 0) return std::nullopt;
-  return static_cast<PadPlayer>(slot->player);
+  return slot == nullptr ? std::nullopt : slot->player;
 }
 
-std::optional<std::int32_t> Gamepads::ControllerOf(PadPlayer player) const {
+std::optional<std::int32_t> Gamepads::ControllerOf(RiderId player) const {
   for (const Slot& slot : slots_)
-    if (slot.used && slot.player == static_cast<int>(player)) return slot.id;
+    if (slot.used && slot.player == player) return slot.id;
   return std::nullopt;
 }
 

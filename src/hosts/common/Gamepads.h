@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "platform/KeyCodes.h"
+#include "riders/Riders.h"
 
 namespace zb {
 
@@ -43,9 +44,6 @@ struct PadState {
   std::int16_t stickY = 0;  // -32768 fully up (away from the player) .. 32767 fully down
 };
 
-enum class PadPlayer : std::uint8_t { Red, Green };
-enum class PadDirection : std::uint8_t { None, Up, Down, Left, Right };
-
 // The stick leaves its centre when its dominant axis is deflected by more than this (a quarter of
 // the travel from the centre to either end), and comes back to it only below kStickRelease.
 constexpr int kStickDeadZone = 8192;
@@ -54,10 +52,8 @@ constexpr int kStickRelease = 7168;
 // quarter (about 6 degrees past the diagonal).
 constexpr int kStickSwitchNumerator = 5, kStickSwitchDenominator = 4;
 
-// The direction a stick at (x, y) gives, when it gave `held` before. Pure.
-PadDirection StickDirection(PadDirection held, int x, int y);
-// The key press that steers `player` in `direction` (not None): Red's arrows, Green's letters.
-KeyPress DirectionKey(PadPlayer player, PadDirection direction);
+// The direction a stick at (x, y) gives (none at its centre), when it gave `held` before. Pure.
+std::optional<Heading> StickDirection(std::optional<Heading> held, int x, int y);
 
 // The key presses of one update, in the order they go into the queue.
 struct PadKeys {
@@ -77,7 +73,7 @@ class Gamepads {
   // A controller arrived holding `now`; what it holds already gives nothing. It steers the first
   // free player (Red before Green), which is returned, or waits when both are taken (nothing is
   // returned, as for a controller beyond kMaxControllers). Connecting a known id changes nothing.
-  std::optional<PadPlayer> Connect(std::int32_t id, const PadState& now);
+  std::optional<RiderId> Connect(std::int32_t id, const PadState& now);
   // The controller left. Its player goes back to the keyboard alone, or to the controller that
   // has waited longest, whose buttons and stick held at that moment give nothing.
   void Disconnect(std::int32_t id);
@@ -90,8 +86,8 @@ class Gamepads {
 
   // The state last given for `id`, nullptr for an unknown id.
   const PadState* StateOf(std::int32_t id) const;
-  std::optional<PadPlayer> PlayerOf(std::int32_t id) const;
-  std::optional<std::int32_t> ControllerOf(PadPlayer player) const;
+  std::optional<RiderId> PlayerOf(std::int32_t id) const;
+  std::optional<std::int32_t> ControllerOf(RiderId player) const;
   int Connected() const;
 
  private:
@@ -99,13 +95,13 @@ class Gamepads {
     bool used = false;
     std::int32_t id = 0;
     std::uint32_t arrival = 0;  // order of connection, for the longest-waiting controller
-    int player = -1;            // PadPlayer, or -1 while waiting
+    std::optional<RiderId> player;  // none while waiting
     PadState state;
-    PadDirection stick = PadDirection::None;
+    std::optional<Heading> stick;
   };
   Slot* Find(std::int32_t id);
   const Slot* Find(std::int32_t id) const;
-  bool PlayerTaken(int player) const;
+  bool PlayerTaken(RiderId player) const;
 
   std::array<Slot, kMaxControllers> slots_{};
   std::uint32_t arrivals_ = 0;

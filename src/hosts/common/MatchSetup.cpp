@@ -22,6 +22,8 @@ std::uint32_t MatchSetup::ReplayFlags() const {
   return (red_ ? replay::kComputerRed : 0u) | (green_ ? replay::kComputerGreen : 0u);
 }
 
-const char* MatchSetup::SteeredBy(bool red) const { return (red ? red_ : green_) ? "computer" : nullptr; }
+const char* MatchSetup::SteeredBy(RiderId rider) const {
+  return (rider == RiderId::Red ? red_ : green_) ? "computer" : nullptr;
+}
 
 }  // namespace zb

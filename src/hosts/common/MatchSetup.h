@@ -9,6 +9,7 @@
 #include "platform/Host.h"
 #include "players/ComputerPlayers.h"
 #include "players/PanelDismisser.h"
+#include "riders/Riders.h"
 
 namespace zb {
 
@@ -34,9 +35,9 @@ class MatchSetup {
 
   // The flags of a replay recorded with this set-up: the riders the computer steers.
   std::uint32_t ReplayFlags() const;
-  // Who steers the rider (`red`, else Green) in place of its keys, as the window's caption says:
-  // "computer", or nullptr when its keys do.
-  const char* SteeredBy(bool red) const;
+  // Who steers `rider` in place of its keys, as the window's caption says: "computer", or
+  // nullptr when its keys do.
+  const char* SteeredBy(RiderId rider) const;
 
  private:
   // An input source that can be switched off.

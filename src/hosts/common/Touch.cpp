@@ -18,11 +18,11 @@ void Touch::SetArea(int width, TouchSteering steering) {
   steering_ = steering;
 }
 
-std::optional<PadPlayer> Touch::PlayerAt(int x) const {
+std::optional<RiderId> Touch::PlayerAt(int x) const {
   switch (steering_) {
-    case TouchSteering::Red: return PadPlayer::Red;
-    case TouchSteering::Green: return PadPlayer::Green;
-    case TouchSteering::Halves: return 2 * static_cast<long long>(x) < width_ ? PadPlayer::Green : PadPlayer::Red;
+    case TouchSteering::Red: return RiderId::Red;
+    case TouchSteering::Green: return RiderId::Green;
+    case TouchSteering::Halves: return 2 * static_cast<long long>(x) < width_ ? RiderId::Green : RiderId::Red;
     case TouchSteering::None: break;
   }
   return std::nullopt;
@@ -50,8 +50,7 @@ TouchKeys Touch::Down(std::int32_t id, int x, int y) {
   *finger = Finger{};
   finger->used = true;
   finger->id = id;
-  const std::optional<PadPlayer> player = PlayerAt(x);
-  finger->player = player ? static_cast<int>(*player) : -1;
+  finger->player = PlayerAt(x);
   finger->fromX = x;
   finger->fromY = y;
   return {};
@@ -64,10 +63,8 @@ TouchKeys Touch::Follow(Finger& finger, int x, int y) {
   const long long dy = static_cast<long long>(y) - finger.fromY;
   const long long ax = std::llabs(dx), ay = std::llabs(dy);
   if (ax < kSwipeDistance && ay < kSwipeDistance) return keys;
-  const PadDirection direction = ax > ay ? (dx < 0 ? PadDirection::Left : PadDirection::Right)
-                                         : (dy < 0 ? PadDirection::Up : PadDirection::Down);
-  if (direction != finger.direction && finger.player >= 0)
-    Add(keys, DirectionKey(static_cast<PadPlayer>(finger.player), direction));
+  const Heading direction = ax > ay ? (dx < 0 ? Heading::Left : Heading::Right) : (dy < 0 ? Heading::Up : Heading::Down);
+  if (direction != finger.direction && finger.player) Add(keys, KeyFor(*finger.player, direction));
   // The next direction is measured from here: a turn needs a swipe's distance of its own.
   finger.direction = direction;
   finger.fromX = x;
@@ -94,9 +91,9 @@ void Touch::Cancel(std::int32_t id) {
   if (Finger* finger = Find(id)) *finger = Finger{};
 }
 
-TouchKeys Touch::Pad(PadPlayer player, PadDirection direction) {
+TouchKeys Touch::Pad(RiderId player, Heading direction) {
   TouchKeys keys;
-  if (direction != PadDirection::None) Add(keys, DirectionKey(player, direction));
+  if (HeadingIndex(direction) < kHeadingCount) Add(keys, KeyFor(player, direction));
   return keys;
 }
 

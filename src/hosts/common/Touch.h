@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "hosts/common/Gamepads.h"
 #include "platform/KeyCodes.h"
+#include "riders/Riders.h"
 
 namespace zb {
 
@@ -72,22 +72,23 @@ class Touch {
   // Every finger leaves at once (a new run, the page hidden).
   void Clear() { fingers_ = {}; }
 
-  // A button of `player`'s on-screen pad was pressed: that direction's key.
-  static TouchKeys Pad(PadPlayer player, PadDirection direction);
+  // A button of `player`'s on-screen pad was pressed: that direction's key (none for a code
+  // that is no heading).
+  static TouchKeys Pad(RiderId player, Heading direction);
   // The End control, confirmed: Alt+Q, or a Ctrl-Break when the game waits at a panel.
   static TouchKeys End(bool atPanel);
 
   // The player a finger at x steers now; none with TouchSteering::None.
-  std::optional<PadPlayer> PlayerAt(int x) const;
+  std::optional<RiderId> PlayerAt(int x) const;
   int FingersDown() const;
 
  private:
   struct Finger {
     bool used = false;
     std::int32_t id = 0;
-    int player = -1;  // PadPlayer, or -1 for a finger that steers nobody
+    std::optional<RiderId> player;  // none for a finger that steers nobody
     int fromX = 0, fromY = 0;  // where its present direction began
-    PadDirection direction = PadDirection::None;
+    std::optional<Heading> direction;
     bool swiped = false;  // it has moved a swipe's distance: no tap when it lifts
   };
   Finger* Find(std::int32_t id);

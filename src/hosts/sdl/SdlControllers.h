@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "hosts/common/Gamepads.h"
+#include "riders/Riders.h"
 
 namespace zb {
 
@@ -61,7 +62,7 @@ class SdlControllers {
   bool Follows(SDL_JoystickID id) const;
   int Followed() const { return gamepads_.Connected(); }
   // The player that the controller `id` steers; none while it waits or is not followed.
-  std::optional<PadPlayer> PlayerOf(SDL_JoystickID id) const { return gamepads_.PlayerOf(id); }
+  std::optional<RiderId> PlayerOf(SDL_JoystickID id) const { return gamepads_.PlayerOf(id); }
 
  private:
   struct Pad {

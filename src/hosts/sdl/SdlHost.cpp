@@ -211,8 +211,8 @@ void SdlHost::SetIconWhenCaptured() {
   SDL_FreeSurface(icon);
 }
 
-void SdlHost::SetCaptionRider(bool red, const std::string& who) {
-  parts_->caption.SetRider(red, who);
+void SdlHost::SetCaptionRider(RiderId rider, const std::string& who) {
+  parts_->caption.SetRider(rider, who);
   parts_->window.SetTitle(parts_->caption.Text());
 }
 

@@ -36,6 +36,7 @@
 
 #include "platform/Host.h"
 #include "hosts/common/PcKeyboard.h"
+#include "riders/Riders.h"
 
 union SDL_Event;
 
@@ -66,9 +67,9 @@ class SdlHost : public Host {
   bool IconSet() const;
 
   // The window's caption (see WindowCaption.h), shown at once when the window is open.
-  // Who steers Red (`red`) or Green in place of its keys, "computer" say; a part of the caption
+  // Who steers `rider` in place of its keys, "computer" say; a part of the caption
   // in a slot of its own (empty text takes it away).
-  void SetCaptionRider(bool red, const std::string& who);
+  void SetCaptionRider(RiderId rider, const std::string& who);
   void SetCaptionPart(const std::string& slot, const std::string& text);
   std::string CaptionText() const;
 

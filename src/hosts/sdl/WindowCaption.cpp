@@ -3,7 +3,7 @@
 
 namespace zb {
 
-void WindowCaption::SetRider(bool red, std::string who) { (red ? red_ : green_) = std::move(who); }
+void WindowCaption::SetRider(RiderId rider, std::string who) { who_[RiderIndex(rider)] = std::move(who); }
 
 void WindowCaption::SetPart(const std::string& slot, std::string text) {
   for (auto& part : parts_) {
@@ -16,7 +16,9 @@ void WindowCaption::SetPart(const std::string& slot, std::string text) {
 }
 
 std::string WindowCaption::Text() const {
-  std::string text = "Zelbarrovantine \u2014 Red: " + red_ + " \u00b7 Green: " + green_ + " \u00b7 Alt+Q quits";
+  std::string text = "Zelbarrovantine \u2014 ";
+  for (const RiderId rider : kRiderIds) text += std::string(RiderName(rider)) + ": " + who_[RiderIndex(rider)] + " \u00b7 ";
+  text += "Alt+Q quits";
   for (const auto& part : parts_) {
     if (!part.second.empty()) text += " \u00b7 " + part.second;
   }

@@ -5,24 +5,27 @@
 // slot of its own, in the order their slots were first filled. Pure: no SDL here.
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "riders/Riders.h"
 
 namespace zb {
 
 class WindowCaption {
  public:
-  // Who steers Red (`red`) or Green, in place of that rider's keys: "computer", say.
-  void SetRider(bool red, std::string who);
+  // Who steers `rider`, in place of that rider's keys: "computer", say.
+  void SetRider(RiderId rider, std::string who);
   // The part in `slot`; an empty text takes the part away (its slot keeps its place).
   void SetPart(const std::string& slot, std::string text);
   // The whole caption.
   std::string Text() const;
 
  private:
-  std::string red_ = "arrow keys";
-  std::string green_ = "W A D X";
+  // By RiderIndex: each rider's keys as the rider table names them, or who else steers it.
+  std::array<std::string, 2> who_ = {KeysOf(RiderId::Red).keysName, KeysOf(RiderId::Green).keysName};
   std::vector<std::pair<std::string, std::string>> parts_;  // slot, text
 };
 

@@ -66,8 +66,8 @@ const WebGamepads::Keys& WebGamepads::Read(const std::int32_t* fields, int count
 }
 
 std::optional<WebGamepads::Line> WebGamepads::TakeLine() {
-  const std::int32_t red = gamepads_.ControllerOf(PadPlayer::Red).value_or(-1);
-  const std::int32_t green = gamepads_.ControllerOf(PadPlayer::Green).value_or(-1);
+  const std::int32_t red = gamepads_.ControllerOf(RiderId::Red).value_or(-1);
+  const std::int32_t green = gamepads_.ControllerOf(RiderId::Green).value_or(-1);
   if (!cameOrWent_ && red == shownRed_ && green == shownGreen_) return std::nullopt;
   cameOrWent_ = false;
   shownRed_ = red;

@@ -21,6 +21,7 @@
 
 #include "hosts/common/Gamepads.h"
 #include "platform/KeyCodes.h"
+#include "riders/Riders.h"
 
 namespace zb {
 
@@ -56,7 +57,7 @@ class WebGamepads {
   // Whether the controller numbered `id` is followed, and the player it steers (none while it
   // waits or is not followed).
   bool Follows(std::int32_t id) const { return Known(id); }
-  std::optional<PadPlayer> PlayerOf(std::int32_t id) const { return gamepads_.PlayerOf(id); }
+  std::optional<RiderId> PlayerOf(std::int32_t id) const { return gamepads_.PlayerOf(id); }
 
  private:
   void Forget(std::int32_t id);

@@ -4,6 +4,8 @@
 
 #include <emscripten.h>
 
+#include "riders/Riders.h"
+
 namespace zb {
 namespace {
 
@@ -18,6 +20,11 @@ enum TouchEventKind : std::int32_t {
   kTouchEnd = 6,     // 1 when the game waits at a panel
 };
 constexpr int kFields = 4;
+// The pad event's numbers are the rider table's own codes.
+static_assert(RiderIndex(RiderId::Red) == 0 && RiderIndex(RiderId::Green) == 1, "the page's riders");
+static_assert(static_cast<int>(Heading::Up) == 1 && static_cast<int>(Heading::Down) == 2 &&
+                  static_cast<int>(Heading::Left) == 3 && static_cast<int>(Heading::Right) == 4,
+              "the page's directions");
 
 // Writes the next event at `out` (kFields numbers) and gives 1, or gives 0 when there is none.
 EM_JS(int, zbTakeTouch, (std::int32_t* out), { return Module.zbPage.takeTouch(out); });
@@ -38,7 +45,7 @@ const WebTouch::Keys& WebTouch::Read() {
       case kTouchCancel: touch_.Cancel(e[1]); break;
       case kTouchPad:
         if ((e[1] == 0 || e[1] == 1) && e[2] >= 1 && e[2] <= 4)
-          got = Touch::Pad(static_cast<PadPlayer>(e[1]), static_cast<PadDirection>(e[2]));
+          got = Touch::Pad(static_cast<RiderId>(e[1]), static_cast<Heading>(e[2]));
         break;
       case kTouchEnd: got = Touch::End(e[1] != 0); break;
       default: break;  // nothing the page would send: ignored

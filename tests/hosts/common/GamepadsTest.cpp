@@ -9,13 +9,18 @@
 namespace zb {
 namespace {
 
-using D = PadDirection;
+// The stick's directions as the table below names them.
+namespace D {
+constexpr std::optional<Heading> None = std::nullopt, Up = Heading::Up, Down = Heading::Down, Left = Heading::Left,
+                                       Right = Heading::Right;
+}  // namespace D
+int Code(std::optional<Heading> d) { return d ? static_cast<int>(*d) : 0; }
 
 TEST(Gamepads, StickDirectionHasADeadZoneADominantAxisAndHysteresis) {
   struct Case {
-    D held;
+    std::optional<Heading> held;
     int x, y;
-    D expected;
+    std::optional<Heading> expected;
   };
   const Case cases[] = {
       // The four directions, at full travel and at the dead zone's edge (a quarter of the travel).
@@ -56,8 +61,8 @@ TEST(Gamepads, StickDirectionHasADeadZoneADominantAxisAndHysteresis) {
       {D::Up, 8000, -3000, D::None},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(int(StickDirection(c.held, c.x, c.y)), int(c.expected))
-        << "held " << int(c.held) << " at (" << c.x << ", " << c.y << ")";
+    EXPECT_EQ(Code(StickDirection(c.held, c.x, c.y)), Code(c.expected))
+        << "held " << Code(c.held) << " at (" << c.x << ", " << c.y << ")";
   }
 }
 
@@ -84,8 +89,8 @@ const KeyPress kSpace = CharKey(' '), kQuit = ExtendedKey(kScanAltQ);
 
 TEST(Gamepads, EachNewDirectionGivesOnePressAndHeldOnesNone) {
   Gamepads pads;
-  ASSERT_EQ(pads.Connect(1, {}), PadPlayer::Red);
-  ASSERT_EQ(pads.Connect(2, {}), PadPlayer::Green);
+  ASSERT_EQ(pads.Connect(1, {}), RiderId::Red);
+  ASSERT_EQ(pads.Connect(2, {}), RiderId::Green);
   const std::vector<PadState> script = {
       Held({kPadUp}), Held({kPadUp}), Held({}),             // up, held, let go
       Held({kPadDown}), Held({kPadDown, kPadLeft}),         // down, then left while down is held
@@ -131,9 +136,9 @@ TEST(Gamepads, WhatAControllerHoldsWhenItArrivesGivesNothing) {
 
 TEST(Gamepads, PlayersAreTakenInOrderAndFreedByLeaving) {
   Gamepads pads;
-  EXPECT_EQ(pads.Connect(10, {}), PadPlayer::Red);
-  EXPECT_EQ(pads.Connect(10, {}), PadPlayer::Red);  // the same one again
-  EXPECT_EQ(pads.Connect(11, {}), PadPlayer::Green);
+  EXPECT_EQ(pads.Connect(10, {}), RiderId::Red);
+  EXPECT_EQ(pads.Connect(10, {}), RiderId::Red);  // the same one again
+  EXPECT_EQ(pads.Connect(11, {}), RiderId::Green);
   EXPECT_EQ(pads.Connect(12, {}), std::nullopt);  // both taken: it waits, and gives nothing
   EXPECT_EQ(pads.Connect(13, {}), std::nullopt);
   EXPECT_TRUE(Play(pads, 12, {Held({kPadA}), Held({kPadA}, 0, -32768)}).empty());
@@ -143,18 +148,18 @@ TEST(Gamepads, PlayersAreTakenInOrderAndFreedByLeaving) {
   EXPECT_EQ(Play(pads, 10, {Held({}, 32767, 0)}), (std::vector<KeyPress>{kRight}));
   pads.Disconnect(10);
   EXPECT_TRUE(pads.Update(10, Held({})).count == 0);
-  EXPECT_EQ(pads.PlayerOf(12), PadPlayer::Red);
-  EXPECT_EQ(pads.ControllerOf(PadPlayer::Green), 11);
+  EXPECT_EQ(pads.PlayerOf(12), RiderId::Red);
+  EXPECT_EQ(pads.ControllerOf(RiderId::Green), 11);
   EXPECT_EQ(Play(pads, 12, {Held({kPadA}, 0, -32768), Held({}, 0, -32768), Held({}, 0, 0), Held({kPadB})}),
             (std::vector<KeyPress>{kSpace}));
   // Green's leaves with none waiting but 13: 13 steers Green; then Red's leaves with none waiting:
   // Red is on the keyboard alone until the next controller arrives, Green keeps its own.
   pads.Disconnect(11);
-  EXPECT_EQ(pads.PlayerOf(13), PadPlayer::Green);
+  EXPECT_EQ(pads.PlayerOf(13), RiderId::Green);
   pads.Disconnect(12);
-  EXPECT_EQ(pads.ControllerOf(PadPlayer::Red), std::nullopt);
-  EXPECT_EQ(pads.ControllerOf(PadPlayer::Green), 13);
-  EXPECT_EQ(pads.Connect(14, {}), PadPlayer::Red);
+  EXPECT_EQ(pads.ControllerOf(RiderId::Red), std::nullopt);
+  EXPECT_EQ(pads.ControllerOf(RiderId::Green), 13);
+  EXPECT_EQ(pads.Connect(14, {}), RiderId::Red);
   pads.Disconnect(99);  // unknown: nothing
   EXPECT_EQ(pads.Connected(), 2);
   // Beyond what is followed, a controller is ignored altogether.
@@ -163,7 +168,7 @@ TEST(Gamepads, PlayersAreTakenInOrderAndFreedByLeaving) {
   EXPECT_EQ(pads.StateOf(20 + Gamepads::kMaxControllers - 1), nullptr);
   pads.Clear();
   EXPECT_EQ(pads.Connected(), 0);
-  EXPECT_EQ(pads.Connect(30, {}), PadPlayer::Red);
+  EXPECT_EQ(pads.Connect(30, {}), RiderId::Red);
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ TEST(MatchSetup, EachChoiceOfRidersGivesItsSourcesFlagsAndNames) {
     match.AddSourcesTo(host);
     EXPECT_EQ(SourcesAdded(host), c.sources);
     EXPECT_EQ(match.ReplayFlags(), c.flags);
-    EXPECT_STREQ(match.SteeredBy(true), c.redName);
-    EXPECT_STREQ(match.SteeredBy(false), c.greenName);
+    EXPECT_STREQ(match.SteeredBy(RiderId::Red), c.redName);
+    EXPECT_STREQ(match.SteeredBy(RiderId::Green), c.greenName);
   }
 }
 

@@ -78,10 +78,10 @@ TEST(Touch, OnePersonSwipesAnywhereAndTaps) {
 TEST(Touch, TheScreensHalvesSteerTheirOwnPlayers) {
   Touch touch;
   touch.SetArea(1000, TouchSteering::Halves);
-  EXPECT_EQ(touch.PlayerAt(0), PadPlayer::Green);
-  EXPECT_EQ(touch.PlayerAt(499), PadPlayer::Green);
-  EXPECT_EQ(touch.PlayerAt(500), PadPlayer::Red);
-  EXPECT_EQ(touch.PlayerAt(999), PadPlayer::Red);
+  EXPECT_EQ(touch.PlayerAt(0), RiderId::Green);
+  EXPECT_EQ(touch.PlayerAt(499), RiderId::Green);
+  EXPECT_EQ(touch.PlayerAt(500), RiderId::Red);
+  EXPECT_EQ(touch.PlayerAt(999), RiderId::Red);
   // Green's finger crosses into Red's half and stays Green's; Red's swipes at the same time.
   const std::vector<KeyPress> keys = Play(touch, {{'d', 1, 450, 300}, {'d', 2, 800, 300}, {'m', 1, 600, 300},
                                                   {'m', 2, 800, 250}, {'m', 1, 600, 200}, {'u', 2, 800, 250},
@@ -117,9 +117,9 @@ TEST(Touch, AFingerKeepsItsPlayerWhenTheScreenChangesAndFingersBeyondTheLimitAre
 }
 
 TEST(Touch, ThePadAndTheEndControl) {
-  EXPECT_EQ(Touch::Pad(PadPlayer::Green, PadDirection::Left).keys[0], kGreenLeft);
-  EXPECT_EQ(Touch::Pad(PadPlayer::Red, PadDirection::Down).keys[0], kRedDown);
-  EXPECT_EQ(Touch::Pad(PadPlayer::Red, PadDirection::None).count, 0);
+  EXPECT_EQ(Touch::Pad(RiderId::Green, Heading::Left).keys[0], kGreenLeft);
+  EXPECT_EQ(Touch::Pad(RiderId::Red, Heading::Down).keys[0], kRedDown);
+  for (const int code : {0, 5, -1}) EXPECT_EQ(Touch::Pad(RiderId::Red, static_cast<Heading>(code)).count, 0) << code;
   const TouchKeys quit = Touch::End(false);
   ASSERT_EQ(quit.count, 1);
   EXPECT_EQ(quit.keys[0], ExtendedKey(kScanAltQ));

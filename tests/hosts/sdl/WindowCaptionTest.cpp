@@ -24,12 +24,12 @@ TEST(WindowCaption, SaysTheKeysTheComputerAndEachPartInItsSlot) {
   };
   const Case cases[] = {
       {"two players", [](WindowCaption&) {}, kKeys},
-      {"the computer on Green", [](WindowCaption& c) { c.SetRider(false, "computer"); },
+      {"the computer on Green", [](WindowCaption& c) { c.SetRider(RiderId::Green, "computer"); },
        "Zelbarrovantine \u2014 Red: arrow keys \u00b7 Green: computer \u00b7 Alt+Q quits"},
       {"the computer on both",
        [](WindowCaption& c) {
-         c.SetRider(true, "computer");
-         c.SetRider(false, "computer");
+         c.SetRider(RiderId::Red, "computer");
+         c.SetRider(RiderId::Green, "computer");
        },
        "Zelbarrovantine \u2014 Red: computer \u00b7 Green: computer \u00b7 Alt+Q quits"},
       {"parts in the order their slots were first filled",
@@ -72,7 +72,7 @@ TEST(WindowCaption, TheWindowShowsTheCaptionFromItsOpeningAndEveryChange) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   SdlHost host;
-  host.SetCaptionRider(true, "computer");  // before the window exists
+  host.SetCaptionRider(RiderId::Red, "computer");  // before the window exists
   ASSERT_TRUE(host.OpenScreen());
   SDL_Window* window = SDL_GetWindowFromID(host.WindowId());
   ASSERT_NE(window, nullptr);

@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
   if (line.mute) host.Mute();
   if (!line.replayPath.empty()) {
     // The caption says that a replay plays, and that it, not the keys, steers both riders.
-    host.SetCaptionRider(true, "the replay");
-    host.SetCaptionRider(false, "the replay");
+    host.SetCaptionRider(zb::RiderId::Red, "the replay");
+    host.SetCaptionRider(zb::RiderId::Green, "the replay");
     host.SetCaptionPart("replay", "replay of " + line.replayPath);
   }
   // The window shows the resting money bag as its icon, once the title screen has captured it.
@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the
   // title and every panel after two seconds, so that the match plays by itself.
   match.NewRun(host.TimeOfDaySeed());
-  for (const bool red : {true, false}) {
-    if (const char* who = match.SteeredBy(red)) host.SetCaptionRider(red, who);
+  for (const zb::RiderId rider : {zb::RiderId::Red, zb::RiderId::Green}) {
+    if (const char* who = match.SteeredBy(rider)) host.SetCaptionRider(rider, who);
   }
   match.AddSourcesTo(host);
   const auto run = [&state] { return zb::RunGame(state); };
