@@ -5,6 +5,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Options.h"
+#include "riders/Riders.h"
 
 namespace zb {
 namespace {
@@ -30,11 +31,9 @@ constexpr std::string_view kDescription =
     "computer ride the other rider. The same game plays in a web browser too\n"
     "(./play web in its source tree).\n";
 
-constexpr std::string_view kControlsAndExitCodes =
-    "Controls:\n"
-    "  W, A, D, X                 Green: up (away), left, right, down (towards you)\n"
-    "  arrow keys                 Red: up (away), left, right, down (towards you);\n"
-    "                             also the keypad's 8, 4, 6, 2 with Num Lock off\n"
+// The controls after the riders' own keys, which come from the rider table.
+constexpr std::string_view kRedKeysMore = "                             also the keypad's 8, 4, 6, 2 with Num Lock off\n";
+constexpr std::string_view kOtherControlsAndExitCodes =
     "                             (over the network either set, or a controller,\n"
     "                             steers this machine's rider)\n"
     "  game controllers           the first steers Red, the second Green: pad or\n"
@@ -118,6 +117,29 @@ std::string DictionaryWord(std::string_view word) {
   return out + "\"\n";
 }
 
+// A rider's keys in --help: its letters one by one ("W, A, D, X"), or the name of its key set
+// ("arrow keys"), then the headings they ask for.
+std::string RiderKeysLine(RiderId rider) {
+  const RiderKeySet& keys = KeysOf(rider);
+  std::string line = "  ";
+  if (keys.keys[0].character != 0) {
+    for (const Heading heading : kTextOrder) {
+      if (heading != kTextOrder[0]) line += ", ";
+      line += keys.keyNames[HeadingIndex(heading)];
+    }
+  } else {
+    line += keys.keysName;
+  }
+  line.append(line.size() < kHelpColumn ? kHelpColumn - line.size() : 1, ' ');
+  line.append(keys.name).append(":");
+  for (const Heading heading : kTextOrder) {
+    line.append(heading == kTextOrder[0] ? " " : ", ").append(kHeadingNames[HeadingIndex(heading)]);
+    if (heading == Heading::Up) line += " (away)";
+    if (heading == Heading::Down) line += " (towards you)";
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string UsageTextFor(bool network) {
@@ -134,7 +156,9 @@ std::string UsageTextFor(bool network) {
     }
     text.append(line).append("\n");
   }
-  text.append("\n").append(kControlsAndExitCodes);
+  text.append("\nControls:\n").append(RiderKeysLine(RiderId::Green)).append("\n");
+  text.append(RiderKeysLine(RiderId::Red)).append(";\n").append(kRedKeysMore);
+  text.append(kOtherControlsAndExitCodes);
   return text;
 }
 
