@@ -284,6 +284,9 @@ bool NetSession::ServiceOne(int waitMillis) {
     case TransportEvent::Kind::Received:
       HandleMessage(event_);
       break;
+    case TransportEvent::Kind::Refused:
+      if (setup_.seat == Seat::Red) admission_.Refused(event_);
+      break;
   }
   return true;
 }
