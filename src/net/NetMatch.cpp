@@ -24,7 +24,7 @@ bool Printable(const char* text) {
 }  // namespace
 
 std::string JoinCommand(const char* given, const char* argv0) {
-  const std::string name = Printable(given) ? given : Printable(argv0) ? argv0 : "zelbarrovantine";
+  std::string name = Printable(given) ? given : Printable(argv0) ? argv0 : "zelbarrovantine";
   if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_./+-,:@%=") ==
       std::string::npos) {
     return name;
