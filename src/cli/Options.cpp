@@ -74,6 +74,11 @@ std::string TakeJoin(const Given& given, CommandLine& line) {
   if (!target.empty() && target[0] == '-') {
     return "option --join needs the host's address and the join code it printed, not the option '" + target + "'";
   }
+  // Two colons or a bracket: an IPv6 address, which the network library (ENet) cannot reach.
+  if (target.find('[') != std::string::npos || target.find(':') != target.rfind(':')) {
+    return "'" + target + "' is an IPv6 address: network play takes IPv4 addresses only (such as 192.168.1.20:47474) "
+           "or a host's name";
+  }
   std::string address = target;
   const std::size_t colon = target.rfind(':');
   if (colon != std::string::npos) {

@@ -11,7 +11,13 @@ namespace {
 constexpr int kHandshakePings = 20;
 constexpr std::int64_t kPingEveryMillis = 20;
 constexpr std::int64_t kPongPatienceMillis = 3000;
-constexpr std::int64_t kHelloPatienceMillis = 3000;  // a connection that says nothing is let go
+constexpr std::int64_t kHelloEveryMillis = 100;
+// A connection that says nothing is let go: the joiner says hello as soon as it is connected, and
+// again every so often until the host answers.
+constexpr std::int64_t kHelloPatienceMillis = 1000;
+
+// The machine of an address text "IP:PORT".
+std::string MachineOf(const std::string& address) { return address.substr(0, address.rfind(':')); }
 
 std::string VersionText(const std::string& version, int protocol) {
   return version + " (protocol " + std::to_string(protocol) + ")";
@@ -30,12 +36,25 @@ void Admission::SendMessage(PeerId peer, const Message& message, bool reliable) 
 void Admission::Connected(const TransportEvent& event, std::int64_t now) {
   if (started_ || candidate_ >= 0) {
     RefuseStranger(event.peer, event.address, RefusalReason::Full, "a player has already joined");
-  } else if (strangers_.size() < static_cast<std::size_t>(kMaxStrangers)) {
-    strangers_.push_back(Stranger{event.peer, now});
+    return;
+  }
+  // One machine has one connection waiting to say hello: a newer one replaces it.
+  const std::string machine = MachineOf(event.address);
+  for (std::size_t i = 0; i < strangers_.size(); ++i) {
+    if (MachineOf(strangers_[i].address) != machine) continue;
+    lines_.line("let go of " + strangers_[i].address + ": a newer connection came from that address");
+    transport_.Drop(strangers_[i].peer);
+    strangers_.erase(strangers_.begin() + static_cast<std::ptrdiff_t>(i));
+    break;
+  }
+  if (strangers_.size() < static_cast<std::size_t>(kMaxStrangers)) {
+    strangers_.push_back(Stranger{event.peer, now, event.address});
   } else {
     transport_.Drop(event.peer);
   }
 }
+
+void Admission::Refused(const TransportEvent& event) { lines_.line("refused " + event.address + ": " + event.why); }
 
 void Admission::Disconnected(PeerId peer) {
   if (peer == candidate_) candidate_ = -1;
@@ -45,8 +64,11 @@ void Admission::Disconnected(PeerId peer) {
 }
 
 void Admission::Received(const TransportEvent& event, const Message& message, std::int64_t now) {
-  if (event.peer == candidate_ && message.kind == MessageKind::Pong) {
-    pongs_.push_back(static_cast<double>(static_cast<std::uint32_t>(now) - message.ping.stamp));
+  if (event.peer == candidate_) {
+    // Its hello again (the joiner says it until it hears from the host) changes nothing.
+    if (message.kind == MessageKind::Pong) {
+      pongs_.push_back(static_cast<double>(static_cast<std::uint32_t>(now) - message.ping.stamp));
+    }
   } else if (message.kind == MessageKind::Hello) {
     HandleHello(event, message.hello, now);
   }
@@ -100,6 +122,7 @@ std::optional<Admission::Player> Admission::Look(std::int64_t now) {
   strangers_.erase(std::remove_if(strangers_.begin(), strangers_.end(),
                                   [&](const Stranger& s) {
                                     if (now - s.since < kHelloPatienceMillis) return false;
+                                    lines_.line("let go of " + s.address + ": it said nothing within a second");
                                     transport_.Drop(s.peer);
                                     return true;
                                   }),
@@ -142,20 +165,31 @@ std::optional<std::string> JoinHandshake(Transport& transport, NetSetup& setup, 
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
   std::vector<std::uint8_t> buffer;
   TransportEvent event;
-  bool connected = false;
+  bool connected = false, heard = false;
+  auto lastHello = std::chrono::steady_clock::now();
+  // The hello goes unreliable, again and again until the host answers: a lost one costs one
+  // repeat, never the transport's growing wait for a resend.
+  auto sayHello = [&] {
+    Message hello;
+    hello.kind = MessageKind::Hello;
+    hello.hello.gameVersion = setup.gameVersion;
+    hello.hello.joinCode = setup.joinCode;
+    Encode(hello, buffer);
+    transport.Send(setup.peer, buffer, false);
+    transport.Flush();
+    lastHello = std::chrono::steady_clock::now();
+  };
   while (std::chrono::steady_clock::now() < until) {
-    if (!transport.Next(event, 20)) continue;
+    if (connected && !heard && std::chrono::steady_clock::now() - lastHello >= std::chrono::milliseconds(kHelloEveryMillis)) {
+      sayHello();
+    }
+    if (!transport.Next(event, 10)) continue;
+    if (event.kind == TransportEvent::Kind::Refused) continue;
     if (event.kind == TransportEvent::Kind::Connected) {
       connected = true;
       setup.peer = event.peer;
       setup.peerAddress = hostText;
-      Message hello;
-      hello.kind = MessageKind::Hello;
-      hello.hello.gameVersion = setup.gameVersion;
-      hello.hello.joinCode = setup.joinCode;
-      Encode(hello, buffer);
-      transport.Send(event.peer, buffer, true);
-      transport.Flush();
+      sayHello();
       continue;
     }
     if (event.kind == TransportEvent::Kind::Disconnected) {
@@ -164,6 +198,7 @@ std::optional<std::string> JoinHandshake(Transport& transport, NetSetup& setup, 
     }
     const std::optional<Message> m = Decode(event.data);
     if (!m || event.peer != setup.peer) continue;
+    heard = true;
     switch (m->kind) {
       case MessageKind::Ping: {
         Message pong = *m;

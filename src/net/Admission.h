@@ -5,8 +5,8 @@
 //
 // Supports: refusing a wrong code, a different version and a third machine, with a Refusal the
 // joiner prints and a line on the host's terminal; letting go of a connection that says nothing
-// for 3 s, and of a player that does not answer its pings for 3 s; at most 8 connections that
-// have not said hello yet.
+// for a second (and of the older of two from one address), and of a player that does not answer
+// its pings for 3 s; at most 8 connections that have not said hello yet; a line for each.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,8 @@ class Admission {
   void Connected(const TransportEvent& event, std::int64_t now);
   // A connection went: forgotten whether stranger or candidate.
   void Disconnected(PeerId peer);
+  // The transport let go of a connection still being made: said on the terminal.
+  void Refused(const TransportEvent& event);
   // A message from a connection that is not the player's: the candidate's pong, or a hello.
   void Received(const TransportEvent& event, const Message& message, std::int64_t now);
 
@@ -61,7 +63,7 @@ class Admission {
     std::string address;
     std::vector<double> roundTrips;  // milliseconds, one per pong
   };
-  // One turn of the host's wait: lets go of strangers silent for 3 s and of a candidate with no
+  // One turn of the host's wait: lets go of strangers silent for 1 s and of a candidate with no
   // pong after 3 s, pings the candidate (20 pings, 20 ms apart), and gives the player once its
   // round trip is measured: 20 pongs, or at least one once every ping went and 500 ms passed.
   // From then on every newcomer is refused as the match is full.
@@ -88,6 +90,7 @@ class Admission {
   struct Stranger {
     PeerId peer;
     std::int64_t since;
+    std::string address;
   };
   static constexpr int kMaxStrangers = 8;
   std::vector<Stranger> strangers_;

@@ -8,7 +8,10 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstring>
+#include <deque>
 
 #include "net/Messages.h"
 
@@ -39,6 +42,16 @@ ENetHost* CreateHost(const ENetAddress* address) {
 // Our own silence limit ends a match after 10 seconds; ENet must not give up before it.
 void PatientPeer(ENetPeer* peer) { enet_peer_timeout(peer, 0, 15000, 20000); }
 
+void QuickFirstResend(ENetPeer* peer) {
+  peer->roundTripTime = EnetTransport::kFirstRoundTripMillis;
+  peer->roundTripTimeVariance = 0;
+}
+
+std::int64_t NowMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 ENetPeer* PeerOf(ENetHost* host, PeerId id) {
   if (id < 0 || static_cast<std::size_t>(id) >= host->peerCount) return nullptr;
   return &host->peers[id];
@@ -48,7 +61,71 @@ ENetPeer* PeerOf(ENetHost* host, PeerId id) {
 
 struct EnetTransport::State {
   ENetHost* host;
+  // Each peer slot's connection while it is being made (ENet's acknowledging-connect state).
+  struct Pending {
+    bool watched = false;
+    enet_uint32 connectId = 0;
+    std::int64_t since = 0;       // when it came
+    std::int64_t lastSign = 0;    // when the last datagram from it came
+    enet_uint32 received = 0;     // its bytes received then
+  };
+  std::array<Pending, kPeers> pending{};
+  std::deque<TransportEvent> refused;
+  // Lets go of connections being made that fell silent or have a newer one from their address,
+  // and starts every free slot's resends from kFirstRoundTripMillis.
+  void LookAtPending();
+  void Refuse(ENetPeer* peer, const std::string& why);
 };
+
+void EnetTransport::State::Refuse(ENetPeer* peer, const std::string& why) {
+  TransportEvent event;
+  event.kind = TransportEvent::Kind::Refused;
+  event.peer = static_cast<PeerId>(peer - host->peers);
+  event.address = AddressText(peer->address);
+  event.why = why;
+  // A flood of connects is answered by at most a few lines at a time.
+  if (refused.size() < 16) refused.push_back(std::move(event));
+  enet_peer_reset(peer);
+  QuickFirstResend(peer);
+  pending[static_cast<std::size_t>(peer - host->peers)].watched = false;
+}
+
+void EnetTransport::State::LookAtPending() {
+  const std::int64_t now = NowMillis();
+  for (std::size_t i = 0; i < host->peerCount && i < pending.size(); ++i) {
+    ENetPeer* peer = &host->peers[i];
+    Pending& p = pending[i];
+    if (peer->state == ENET_PEER_STATE_DISCONNECTED) QuickFirstResend(peer);
+    if (peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+      p.watched = false;
+      continue;
+    }
+    if (!p.watched || p.connectId != peer->connectID) {
+      p = Pending{true, peer->connectID, now, now, peer->incomingDataTotal};
+    } else if (peer->incomingDataTotal != p.received) {
+      p.received = peer->incomingDataTotal;
+      p.lastSign = now;
+    }
+  }
+  for (std::size_t i = 0; i < host->peerCount && i < pending.size(); ++i) {
+    ENetPeer* peer = &host->peers[i];
+    const Pending& p = pending[i];
+    if (!p.watched) continue;
+    bool newer = false;
+    for (std::size_t j = 0; j < host->peerCount && j < pending.size(); ++j) {
+      const Pending& q = pending[j];
+      if (j != i && q.watched && host->peers[j].address.host == peer->address.host &&
+          (q.since > p.since || (q.since == p.since && j > i))) {
+        newer = true;
+      }
+    }
+    if (newer) {
+      Refuse(peer, "a newer connection from that address came while this one was being made");
+    } else if (now - p.lastSign >= kPendingMillis) {
+      Refuse(peer, "it did not finish connecting within a second");
+    }
+  }
+}
 
 EnetTransport::EnetTransport(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
@@ -65,7 +142,7 @@ std::unique_ptr<EnetTransport> EnetTransport::Listen(std::uint16_t port, std::st
     error = "cannot listen on UDP port " + std::to_string(port) + " (is it in use?)";
     return nullptr;
   }
-  return std::unique_ptr<EnetTransport>(new EnetTransport(std::make_unique<State>(State{host})));
+  return std::unique_ptr<EnetTransport>(new EnetTransport(std::make_unique<State>(State{host, {}, {}})));
 }
 
 std::unique_ptr<EnetTransport> EnetTransport::Connect(const std::string& name, std::uint16_t port,
@@ -85,6 +162,7 @@ std::unique_ptr<EnetTransport> EnetTransport::Connect(const std::string& name, s
     error = "cannot open a UDP socket";
     return nullptr;
   }
+  for (std::size_t i = 0; i < host->peerCount; ++i) QuickFirstResend(&host->peers[i]);
   ENetPeer* peer = enet_host_connect(host, &address, 1, 0);
   if (peer == nullptr) {
     enet_host_destroy(host);
@@ -92,7 +170,7 @@ std::unique_ptr<EnetTransport> EnetTransport::Connect(const std::string& name, s
     return nullptr;
   }
   PatientPeer(peer);
-  return std::unique_ptr<EnetTransport>(new EnetTransport(std::make_unique<State>(State{host})));
+  return std::unique_ptr<EnetTransport>(new EnetTransport(std::make_unique<State>(State{host, {}, {}})));
 }
 
 EnetTransport::~EnetTransport() {
@@ -102,6 +180,12 @@ EnetTransport::~EnetTransport() {
 
 bool EnetTransport::Next(TransportEvent& out, int waitMillis) {
   ENetHost* host = state_->host;
+  state_->LookAtPending();
+  if (!state_->refused.empty()) {
+    out = std::move(state_->refused.front());
+    state_->refused.pop_front();
+    return true;
+  }
   ENetEvent event{};
   // ENet reads at most 256 datagrams a call: a few calls read a flood of stray datagrams away
   // before it crowds out the other player's in the socket's buffer, and still bound the work.
@@ -112,12 +196,14 @@ bool EnetTransport::Next(TransportEvent& out, int waitMillis) {
     if (got == 0) {
       if (++emptyCalls >= kReadRounds) return false;
       waitMillis = 0;
+      state_->LookAtPending();
       continue;
     }
     const PeerId id = static_cast<PeerId>(event.peer - host->peers);
     out.peer = id;
     out.address = AddressText(event.peer->address);
     out.data.clear();
+    out.why.clear();
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
         PatientPeer(event.peer);

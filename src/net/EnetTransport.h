@@ -39,6 +39,14 @@ class EnetTransport final : public Transport {
   static constexpr std::size_t kMaxWaitingBytes = 16 * 1024;
   // Reads of the socket in one Next call that finds no event.
   static constexpr int kReadRounds = 4;
+  // A connection still being made is let go when nothing more came from it for this long, and
+  // when a newer one from the same address is being made: copies of one connect datagram from
+  // many ports would otherwise hold every peer for ENet's own time-out, 30 s.
+  static constexpr std::int64_t kPendingMillis = 1000;
+  // ENet resends what is not acknowledged after its idea of the round trip, doubling each time;
+  // it starts from half a second, and a few losses in a row when connecting or saying hello
+  // would use up the joiner's patience. Every peer starts from this instead.
+  static constexpr std::uint32_t kFirstRoundTripMillis = 100;
 
  private:
   struct State;  // ENet's host, kept out of this header

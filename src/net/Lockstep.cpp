@@ -23,6 +23,8 @@ constexpr std::int64_t kResendUnknownMillis = 250;
 // The margins of arrival are smoothed over some 20 ticks, and a difference below this is let be.
 constexpr double kSlackSmoothing = 0.05;
 constexpr double kPhaseToleranceMillis = 3;
+// The most milliseconds a message can say it held the stamp it echoes.
+constexpr std::int64_t kMaxEchoAgeMillis = 255;
 
 std::uint16_t Stamp(std::int64_t nowMillis) { return static_cast<std::uint16_t>(nowMillis % 65535 + 1); }
 
@@ -115,9 +117,12 @@ void Lockstep::Build(Frames& out, std::int64_t nowMillis, bool withClock) {
   out.hasClock = withClock;
   out.slack = static_cast<std::uint8_t>(std::lround(std::clamp(slack_, 0.0, 255.0)));
   out.stamp = Stamp(nowMillis);
-  out.echo = lastPeerStampAt_ < 0 ? 0 : lastPeerStamp_;
-  out.echoAge = static_cast<std::uint8_t>(
-      lastPeerStampAt_ < 0 ? 0 : std::clamp<std::int64_t>(nowMillis - lastPeerStampAt_, 0, 255));
+  // A stamp held longer than its age can tell (255 ms, after a gap in the other side's messages)
+  // is not echoed: the round trip it gave would be about the gap, not the link's.
+  const std::int64_t held = nowMillis - lastPeerStampAt_;
+  const bool echo = lastPeerStampAt_ >= 0 && held >= 0 && held <= kMaxEchoAgeMillis;
+  out.echo = echo ? lastPeerStamp_ : 0;
+  out.echoAge = static_cast<std::uint8_t>(echo ? held : 0);
 }
 
 bool Lockstep::Receive(const Frames& in, std::int64_t nowMillis) {

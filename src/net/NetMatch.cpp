@@ -11,7 +11,28 @@ namespace {
 
 constexpr std::int64_t kJoinTimeoutMillis = 5000;
 
+// 1 .. 255 printable ASCII characters: nothing that could move a terminal's cursor or colour.
+bool Printable(const char* text) {
+  if (text == nullptr || *text == '\0') return false;
+  std::size_t n = 0;
+  for (const char* c = text; *c != '\0'; ++c, ++n) {
+    if (*c < 0x20 || *c > 0x7E || n >= 255) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string JoinCommand(const char* given, const char* argv0) {
+  std::string name = Printable(given) ? given : Printable(argv0) ? argv0 : "zelbarrovantine";
+  if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_./+-,:@%=") ==
+      std::string::npos) {
+    return name;
+  }
+  std::string quoted = "'";
+  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
 std::string MakeJoinCode() {
   static const char kAlphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
@@ -56,7 +77,8 @@ int PlayNetworkMatch(const NetOptions& options, Host& inner, const std::function
     lines.line("hosting a match on UDP port " + std::to_string(options.port) +
                "; the other player joins with one of these commands:");
     for (const std::string& address : MachineAddresses()) {
-      std::printf("  %s --join %s:%d %s\n", name.c_str(), address.c_str(), options.port, setup.joinCode.c_str());
+      std::printf("  %s --join %s:%d %s\n", options.joinCommand.c_str(), address.c_str(), options.port,
+                  setup.joinCode.c_str());
     }
     std::fflush(stdout);
   } else {
@@ -78,6 +100,7 @@ int PlayNetworkMatch(const NetOptions& options, Host& inner, const std::function
   NetSession session(inner, *transport, setup, lines);
   const int code = run(session);
   session.Finish(code);
+  if (const std::string ended = session.EndedByOtherPlayer(code); !ended.empty()) lines.line(ended);
   if (after) after(session, code);
   return code;
 }

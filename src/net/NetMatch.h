@@ -18,7 +18,14 @@ struct NetOptions {
   std::string joinCode;      // joining: the code given; hosting: empty for a random one
   std::string gameVersion;
   std::string programName = "zelbarrovantine";
+  // How the other player starts this program, in the commands the host prints (see JoinCommand).
+  std::string joinCommand = "zelbarrovantine";
 };
+
+// The command to print for starting this program again, safe to paste into a shell: `given` (the
+// name its launcher says it was started by, such as ./play) if it is printable, else `argv0`,
+// else the installed name; in single quotes when it holds anything a shell would read apart.
+std::string JoinCommand(const char* given, const char* argv0);
 
 // A fresh join code: 6 characters of the join alphabet, from the system's random source.
 std::string MakeJoinCode();

@@ -8,6 +8,7 @@
 
 #include "net/Messages.h"
 #include "net/RiderKeys.h"
+#include "platform/ProgramExit.h"
 #include "platform/Surface.h"
 #include "replay/InputLog.h"
 #include "replay/Recorder.h"
@@ -55,11 +56,21 @@ void NetSession::Detach() {
 }
 
 bool NetSession::AdmitKey(KeyPress key) {
+  // While the host waits for its player its keys belong to no frame; Alt+Q ends the wait as it
+  // ends the title, with the game's own exit code for it.
+  if (!started_) {
+    if (key == ExtendedKey(kScanAltQ)) quitBeforeMatch_ = 0;
+    return false;
+  }
   if (const std::optional<KeyPress> own = OwnRiderKey(setup_.seat, key)) engine_.AddLocalKey(*own);
   return false;  // it enters at the frame it is sent for, on both machines
 }
 
 bool NetSession::AdmitBreak() {
+  if (!started_) {
+    quitBeforeMatch_ = 255;  // Ctrl-Break (and Ctrl+C) at the title: the game's code for it
+    return false;
+  }
   engine_.AddLocalBreak();
   return false;
 }
@@ -124,8 +135,11 @@ void NetSession::PlayFrame(bool tick, Console& console) {
   if (keepStats_ && tick) stats_.tickWaitsMillis.push_back(static_cast<float>(waited));
   for (const RiderId seat : {RiderId::Red, RiderId::Green}) {
     const FrameInput& input = engine_.InputOf(seat, frame_);
+    const int by = seat == setup_.seat ? 1 : 2;
+    if (input.breakPressed) lastBreakBy_ = by;
     for (int k = 0; k < input.count; ++k) {
       const KeyPress key = input.keys[static_cast<std::size_t>(k)];
+      if (key == ExtendedKey(kScanAltQ)) lastQuitBy_ = by;
       if (console.FeedKey(key)) {
         for (const std::uint8_t b : {static_cast<std::uint8_t>(frame_), static_cast<std::uint8_t>(frame_ >> 8),
                                      static_cast<std::uint8_t>(frame_ >> 16), key.character, key.scanCode}) {
@@ -229,6 +243,7 @@ void NetSession::CheckAgreement() {
 
 void NetSession::EndWithError(int code, const std::string& text) {
   errored_ = true;
+  peerLost_ = code == kExitConnectionLost;
   lines_.error(text);
   throw ProgramExit{code};
 }
@@ -284,6 +299,9 @@ bool NetSession::ServiceOne(int waitMillis) {
     case TransportEvent::Kind::Received:
       HandleMessage(event_);
       break;
+    case TransportEvent::Kind::Refused:
+      if (setup_.seat == Seat::Red) admission_.Refused(event_);
+      break;
   }
   return true;
 }
@@ -299,8 +317,7 @@ void NetSession::AwaitPlayer() {
   lines_.status("waiting for a player to join");
   while (!started_) {
     KeepAlive();
-    // Keys pressed before the match belong to no frame.
-    engine_.ClearPending();
+    if (quitBeforeMatch_ >= 0) throw ProgramExit{quitBeforeMatch_};
     Service(5);
     const std::optional<Admission::Player> player = admission_.Look(RealMillis());
     if (!player) continue;
@@ -316,6 +333,12 @@ void NetSession::AwaitPlayer() {
   }
 }
 
+std::string NetSession::EndedByOtherPlayer(int code) const {
+  if (code == 0 && lastQuitBy_ == 2) return "the other player ended the match (Alt+Q)";
+  if (code == 255 && lastBreakBy_ == 2) return "the other player ended the match (Ctrl+Break)";
+  return {};
+}
+
 void NetSession::Finish(int code) {
   stats_.atEnd = transport_.Counts();
   stats_.endMillis = RealMillis();
@@ -327,8 +350,9 @@ void NetSession::Finish(int code) {
   bye.bye.left = left_ || errored_;
   SendMessage(setup_.peer, bye, true);
   SendFrames(true);
-  // The other side may still miss some of the last frames: answer it until it holds them all.
-  const std::int64_t until = RealMillis() + kLingerMillis;
+  // The other side may still miss some of the last frames: answer it until it holds them all;
+  // unless it fell silent or went, and this side already said the match is over.
+  const std::int64_t until = RealMillis() + (peerLost_ ? 0 : kLingerMillis);
   std::int64_t settled = -1;
   while (!peerGone_ && RealMillis() < until) {
     const std::int64_t now = RealMillis();

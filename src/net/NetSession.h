@@ -71,8 +71,12 @@ class NetSession final : public KeyGate, public KeyFeed {
   }
 
   // After the run, with its exit code: tells the other side this game has ended and keeps
-  // answering it for a moment, until it holds every frame this side played.
+  // answering it for a moment, until it holds every frame this side played (not when it fell
+  // silent or went: the match is over on this side when its line says so).
   void Finish(int code);
+  // The other player ended the match (its Alt+Q or Ctrl-Break was the last one the game took
+  // before it ended with `code`): the line to say so, or empty.
+  std::string EndedByOtherPlayer(int code) const;
 
   // Every key that entered the game with its frame, as a digest: equal on both sides.
   std::uint64_t LogDigest() const { return digest_; }
@@ -125,6 +129,11 @@ class NetSession final : public KeyGate, public KeyFeed {
   std::uint32_t peerFinalFrames_ = 0;
   int peerCode_ = 0;
   bool peerGone_ = false;
+  bool peerLost_ = false;  // this side ended the match as the other fell silent or went
+  // Before the host has its player: Alt+Q or Ctrl-Break asked to end the wait, with this code.
+  int quitBeforeMatch_ = -1;
+  // Which side's Alt+Q and Ctrl-Break entered the game last: 0 none, 1 this side, 2 the other.
+  int lastQuitBy_ = 0, lastBreakBy_ = 0;
   std::uint32_t frame_ = 0;  // the next frame to play
   bool tickSinceWait_ = false;
   std::uint32_t roundsEnded_ = 0;

@@ -13,11 +13,14 @@ namespace zb::net {
 using PeerId = int;
 
 struct TransportEvent {
-  enum class Kind { Connected, Received, Disconnected };
+  // Refused: the transport let go of a connection that was still being made (`why` says why),
+  // so no Connected or Disconnected comes for it.
+  enum class Kind { Connected, Received, Disconnected, Refused };
   Kind kind = Kind::Received;
   PeerId peer = -1;
   std::string address;             // of the peer, for the lines a person reads
   std::vector<std::uint8_t> data;  // Received: the datagram, never longer than kMaxMessageBytes
+  std::string why;                 // Refused: one line
 };
 
 struct TransportCounts {

@@ -27,6 +27,8 @@ TEST(NetOptions, ParsedWithTheirErrors) {
       {{"--join", "10.1.2.3", "K7QMZ"}, NetRole::Join, 0, "", "", "not a join code"},
       {{"--join", "10.1.2.3", "K7QMZ0"}, NetRole::Join, 0, "", "", "not a join code"},  // 0 is not in it
       {{"--join", "a;b", "K7QMZP"}, NetRole::Join, 0, "", "", "not an address"},
+      {{"--join", "::1", "K7QMZP"}, NetRole::Join, 0, "", "", "'::1' is an IPv6 address: network play takes IPv4"},
+      {{"--join", "[fe80::1]:47474", "K7QMZP"}, NetRole::Join, 0, "", "", "is an IPv6 address"},
       {{"--join", "-h", "K7QMZP"}, NetRole::Join, 0, "", "", "not the option '-h'"},
       {{"--join", "-x.example", "K7QMZP"}, NetRole::Join, 0, "", "", "not the option '-x.example'"},
       {{"--join", "h", "K7QMZP", "--computer", "red"}, NetRole::Join, 0, "", "", "only this machine's rider"},

@@ -89,22 +89,46 @@ struct Fixture {
   }
 };
 
-TEST(Admission, AConnectionThatSaysNothingIsLetGoAfter3SecondsAndAtMost8Wait) {
+TEST(Admission, AConnectionThatSaysNothingIsLetGoAfterASecondAndAtMost8Wait) {
   Fixture f;
   for (PeerId p = 1; p <= 8; ++p) f.Connect(p, kStart);
   f.Connect(9, kStart);
   EXPECT_EQ(f.door.dropped, std::vector<PeerId>{9}) << "a ninth stranger is dropped at once";
   f.admission.Disconnected(8);
-  f.Connect(10, kStart + 1000);  // room again once one went
+  f.Connect(10, kStart + 500);  // room again once one went
 
-  EXPECT_FALSE(f.admission.Look(kStart + 2999).has_value());
+  EXPECT_FALSE(f.admission.Look(kStart + 999).has_value());
   EXPECT_EQ(f.door.dropped, std::vector<PeerId>{9});
-  f.admission.Look(kStart + 3000);
+  f.admission.Look(kStart + 1000);
   EXPECT_EQ(f.door.dropped, (std::vector<PeerId>{9, 1, 2, 3, 4, 5, 6, 7}));
-  f.admission.Look(kStart + 4000);
+  EXPECT_EQ(f.lines.size(), 7u);
+  EXPECT_EQ(f.lines[0], "let go of 10.0.0.1:7777: it said nothing within a second");
+  f.admission.Look(kStart + 1500);
   EXPECT_EQ(f.door.dropped.back(), 10);
   EXPECT_EQ(f.door.dropped.size(), 9u) << "each let go once; the one that left is not dropped";
   EXPECT_TRUE(f.door.sent.empty());
+}
+
+// Connections from other ports of one machine cannot fill the door: each replaces the one
+// before, with a line, and a right hello on the last is let in and measured.
+TEST(Admission, OneMachineHasOneConnectionWaitingToSayHello) {
+  Fixture f;
+  for (PeerId p = 1; p <= 4; ++p) {
+    TransportEvent e = Fixture::From(p);
+    e.address = "10.0.0.9:" + std::to_string(5000 + p);
+    f.admission.Connected(e, kStart + p);
+  }
+  EXPECT_EQ(f.door.dropped, (std::vector<PeerId>{1, 2, 3}));
+  ASSERT_EQ(f.lines.size(), 3u);
+  EXPECT_EQ(f.lines[0], "let go of 10.0.0.9:5001: a newer connection came from that address");
+  f.Connect(5, kStart + 10);  // another machine waits beside it
+  EXPECT_EQ(f.door.dropped.size(), 3u);
+  f.SayHello(4, kStart + 20);
+  f.SayHello(4, kStart + 120);  // the joiner's hello again: no refusal
+  f.admission.Look(kStart + 130);
+  EXPECT_TRUE(f.door.SentOf(MessageKind::Refusal).empty());
+  ASSERT_FALSE(f.door.SentOf(MessageKind::Ping).empty());
+  EXPECT_EQ(f.door.SentOf(MessageKind::Ping)[0].peer, 4);
 }
 
 TEST(Admission, AWrongHelloIsRefusedWithItsReasonAndALineAndItsConnectionEnds) {
@@ -115,7 +139,9 @@ TEST(Admission, AWrongHelloIsRefusedWithItsReasonAndALineAndItsConnectionEnds) {
     RefusalReason reason;
     std::string line;
   } cases[] = {
-      {"one letter wrong", "ABC235", "1.0", kProtocolVersion, RefusalReason::WrongCode,
+      {"the last letter wrong", "ABC235", "1.0", kProtocolVersion, RefusalReason::WrongCode,
+       "refused 10.0.0.1:7777: wrong join code"},
+      {"the first letter wrong", "XBC234", "1.0", kProtocolVersion, RefusalReason::WrongCode,
        "refused 10.0.0.1:7777: wrong join code"},
       {"a prefix of the code", "ABC23", "1.0", kProtocolVersion, RefusalReason::WrongCode,
        "refused 10.0.0.1:7777: wrong join code"},

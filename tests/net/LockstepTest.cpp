@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "net/Lockstep.h"
@@ -297,6 +298,84 @@ TEST(Lockstep, TheDelayCoversHalfTheRoundTripWithAMargin) {
   EXPECT_EQ(ChooseDelay(150), 6);
   EXPECT_EQ(ChooseDelay(360), 13);
   EXPECT_EQ(ChooseDelay(100000), kMaxDelayFrames);
+}
+
+// Two lockstep ends over the link, each sending a message with the clocks every `everyMillis`
+// of its own (a side that waits, or is busy, holds the other's stamp that long before it echoes).
+struct ClockPair {
+  MemoryLink link;
+  Lockstep red{Seat::Red, 2}, green{Seat::Green, 2};
+  explicit ClockPair(MemoryLink::Conditions c) : link(c) {}
+  void Run(std::int64_t millis, std::int64_t redEvery, std::int64_t greenEvery) {
+    for (std::int64_t t = 0; t < millis; ++t) {
+      const std::int64_t now = link.Now();
+      for (int side = 0; side < 2; ++side) {
+        Lockstep& engine = side == 0 ? red : green;
+        TransportEvent event;
+        while (link.Side(side).Next(event, 0)) {
+          if (event.kind != TransportEvent::Kind::Received) continue;
+          const std::optional<Message> m = Decode(event.data);
+          ASSERT_TRUE(m);
+          engine.Receive(m->frames, now);
+        }
+        if (now % (side == 0 ? redEvery : greenEvery) == 0) {
+          Message m;
+          m.kind = MessageKind::Frames;
+          engine.Build(m.frames, now, true);
+          std::vector<std::uint8_t> bytes;
+          Encode(m, bytes);
+          link.Side(side).Send(0, bytes, false);
+        }
+      }
+      link.Advance(1);
+    }
+  }
+};
+
+TEST(Lockstep, TheRoundTripIsTheLinksWhateverTheStampWasHeldAndAfterAGap) {
+  ClockPair pair({.delayMillis = 40});
+  // Green holds Red's stamp up to 120 ms before it echoes it: the round trip stays 80 ms.
+  pair.Run(3000, 15, 120);
+  ASSERT_TRUE(pair.red.RecentRtt());
+  EXPECT_NEAR(*pair.red.RecentRtt(), 80, 2);
+  EXPECT_NEAR(*pair.green.RecentRtt(), 80, 2);
+
+  // Two seconds with nothing through, then the link is back: the first stamps echoed after it
+  // are old ones, which must not count as a round trip of about the gap.
+  pair.link.SetDown(true);
+  pair.Run(2000, 15, 15);
+  pair.link.SetDown(false);
+  pair.Run(300, 15, 15);
+  EXPECT_NEAR(*pair.red.RecentRtt(), 80, 2);
+  EXPECT_NEAR(*pair.green.RecentRtt(), 80, 2);
+  EXPECT_EQ(ChooseDelay(*pair.red.RecentRtt()), 4) << "the delay after the gap is the link's";
+}
+
+// The side whose keys reach the other with the larger margin than the other's reach it runs
+// ahead, and only it adds to its ticks.
+TEST(Lockstep, OnlyTheSideAheadSlows) {
+  const struct {
+    const char* what;
+    std::int64_t playedAfterArrival;  // how long after the other's frame came this side played it
+    std::uint8_t ownMargin;           // what the other side says of this side's frames
+    bool slows;
+  } cases[] = {
+      {"its keys come early there, the other's late here: ahead", 1, 20, true},
+      {"its keys come late there, the other's early here: behind", 20, 1, false},
+      {"alike within the tolerance", 10, 12, false},
+  };
+  for (const auto& c : cases) {
+    Lockstep engine(Seat::Red, 4);
+    Frames in;
+    in.first = 0;
+    in.inputs.resize(1);
+    in.hasClock = true;
+    in.slack = c.ownMargin;
+    ASSERT_TRUE(engine.Receive(in, 1000));
+    engine.Schedule(0);
+    engine.NoteTickPlayed(0, 1000 + c.playedAfterArrival, 0);
+    EXPECT_EQ(engine.PhaseCorrectionMillis() > 0, c.slows) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 # Network play on loopback, two headless peers as two processes: a match of three rounds ends
 # alike on both sides with equal replays; a wrong code, a third machine and another version are
 # refused with a line on both sides and the refused side's own exit code; a side killed ends the
-# other after 10 s of silence; a side stopped for 3 s resumes and the match ends alike.
+# other after 10 s of silence; a side stopped for 3 s resumes and the match ends alike; the other
+# player's Alt+Q and Ctrl-Break said on the terminal; connections that never finish connecting or
+# never say hello, from many ports of one machine, do not keep a real joiner out.
 # Usage: loopback_test.sh ZB_NET_PEER
 source "$(dirname "$0")/lib.sh"
 PEER=$1
@@ -32,7 +34,51 @@ wait_peer join 120
 expect_exit host 0
 expect_exit join 0
 expect_same_match host join
+expect_line join out "the other player ended the match (Alt+Q)"
 echo "match: $(result_of host | cut -c1-60)..."
+
+# One connect datagram, caught on its way, sent again from four ports of this machine and then
+# from a new port every 1.5 seconds; and four connections that never say hello. A real joiner after
+# them plays its match.
+catch_port=$((base + 7))
+timeout 8 python3 -c "
+import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(('127.0.0.1', $catch_port))
+s.settimeout(7)
+open('$NET_TMP/connect.bin', 'wb').write(s.recvfrom(2048)[0])" &
+catcher=$!
+sleep 0.2
+start_peer caught "$PEER" --join "127.0.0.1:$catch_port" ABCDEF
+wait "$catcher" || fail "no connect datagram caught"
+kill -KILL "$PID_caught" 2>/dev/null || true
+{ wait "$PID_caught"; } 2>/dev/null || true
+start_peer rhost "$PEER" --host $((base + 6)) --code ABCDEF --rounds 1 --paced
+sleep 0.3
+timeout 10 python3 -c "
+import socket, time
+data = open('$NET_TMP/connect.bin', 'rb').read()
+def send():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.sendto(data, ('127.0.0.1', $((base + 6))))
+    return s
+kept = [send() for _ in range(4)]
+for _ in range(6):
+    time.sleep(1.5)
+    kept.append(send())" &
+replayer=$!
+NET_PIDS+=("$replayer")
+for i in 1 2 3 4; do start_peer "silent$i" "$PEER" --silent "127.0.0.1:$((base + 6))" 6; done
+sleep 0.5
+start_peer rjoin "$PEER" --join "127.0.0.1:$((base + 6))" ABCDEF --paced
+wait_peer rjoin 60
+wait_peer rhost 60
+expect_exit rjoin 0
+expect_exit rhost 0
+expect_same_match rhost rjoin
+expect_line rhost out "did not finish connecting within a second"
+expect_line rhost out "a newer connection came from that address"
+echo "copies of a connect datagram and silent connections: the real joiner played its match"
 
 # Two games that go otherwise (every random number of one side is 1, so a money bag shows there
 # from the first ticks) both stop at the first round's end, each with its line and exit code 6,
@@ -59,6 +105,7 @@ wait_peer bjoin 60
 expect_exit bhost 255
 expect_exit bjoin 255
 expect_same_match bhost bjoin
+expect_line bhost out "the other player ended the match (Ctrl+Break)"
 wait_peer ljoin 30
 wait_peer lhost 5
 expect_exit lhost 5
@@ -77,12 +124,15 @@ kill -KILL "$PID_kjoin"
 kill -STOP "$PID_sjoin"
 sleep 3
 kill -CONT "$PID_sjoin"
-started=$(date +%s)
+started=$(date +%s%N)
 wait_peer khost 30
 expect_exit khost 5
 expect_line khost err "no word from the other player for 10 seconds"
 expect_line khost out "waiting for the other player"
-echo "killed side: the other ended after $(( $(date +%s) - started + 3 )) s with exit code 5"
+# It says so at 10 s and ends then, not seconds later.
+ended=$(( ($(date +%s%N) - started) / 1000000 + 3000 ))
+[ "$ended" -lt 11500 ] || fail "the killed side's partner ended $ended ms after the kill"
+echo "killed side: the other ended after $ended ms with exit code 5"
 wait_peer shost 120
 wait_peer sjoin 120
 expect_exit shost 0

@@ -9,6 +9,8 @@
 // and --version V to play as another version, --break-at TICK to press Ctrl-Break at that tick,
 // --leave-at TICK to leave at that tick as a person closing the window does, --random N to make
 // every random number of this machine N (below the bound asked), so that its game goes otherwise.
+//   zb_net_peer --silent ADDRESS:PORT SECONDS
+// connects and says nothing for that long (a connection that never says hello).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@
 
 #include "game/Game.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "net/EnetTransport.h"
 #include "net/NetMatch.h"
 #include "platform/Console.h"
 #include "platform/Machine.h"
@@ -104,6 +107,23 @@ int main(int argc, char** argv) {
   std::string statsFile, recordFile;
   std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "--silent") {
+    const std::size_t colon = args[1].rfind(':');
+    if (colon == std::string::npos) return Usage();
+    std::string error;
+    const auto transport = zb::net::EnetTransport::Connect(args[1].substr(0, colon),
+                                                           static_cast<std::uint16_t>(std::atoi(args[1].substr(colon + 1).c_str())), error);
+    if (!transport) return Usage();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(args[2].c_str()));
+    zb::net::TransportEvent event;
+    while (std::chrono::steady_clock::now() < until) {
+      if (transport->Next(event, 20) && event.kind == zb::net::TransportEvent::Kind::Connected) {
+        std::printf("silent: connected\n");
+        std::fflush(stdout);
+      }
+    }
+    return 0;
+  }
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto next = [&]() -> std::string { return i + 1 < args.size() ? args[++i] : std::string(); };

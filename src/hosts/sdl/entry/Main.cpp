@@ -1,6 +1,7 @@
 // The game binary: the game on the SDL2 desktop host. Every way out, a match's end, Alt+Q,
 // Ctrl-Break, a closed window or a signal, returns through here, so the host cleans up.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
     options.address = line.joinAddress;
     options.joinCode = line.joinCode;
     options.gameVersion = ZB_VERSION;
+    // The host prints the command that joins as this program was started (./play sets it).
+    options.joinCommand = zb::net::JoinCommand(std::getenv("ZB_COMMAND"), argc > 0 ? argv[0] : nullptr);
     host.IgnorePauseKey();
     return zb::net::PlayNetworkMatch(
         options, host, [&host](const std::string& status) { host.SetCaptionPart("network", status); },
