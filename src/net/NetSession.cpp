@@ -300,7 +300,7 @@ bool NetSession::ServiceOne(int waitMillis) {
       HandleMessage(event_);
       break;
     case TransportEvent::Kind::Refused:
-      if (setup_.seat == Seat::Red) admission_.Refused(event_);
+      if (setup_.seat == RiderId::Red) admission_.Refused(event_);
       break;
   }
   return true;

@@ -304,7 +304,7 @@ TEST(Lockstep, TheDelayCoversHalfTheRoundTripWithAMargin) {
 // of its own (a side that waits, or is busy, holds the other's stamp that long before it echoes).
 struct ClockPair {
   MemoryLink link;
-  Lockstep red{Seat::Red, 2}, green{Seat::Green, 2};
+  Lockstep red{RiderId::Red, 2}, green{RiderId::Green, 2};
   explicit ClockPair(MemoryLink::Conditions c) : link(c) {}
   void Run(std::int64_t millis, std::int64_t redEvery, std::int64_t greenEvery) {
     for (std::int64_t t = 0; t < millis; ++t) {
@@ -365,7 +365,7 @@ TEST(Lockstep, OnlyTheSideAheadSlows) {
       {"alike within the tolerance", 10, 12, false},
   };
   for (const auto& c : cases) {
-    Lockstep engine(Seat::Red, 4);
+    Lockstep engine(RiderId::Red, 4);
     Frames in;
     in.first = 0;
     in.inputs.resize(1);

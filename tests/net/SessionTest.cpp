@@ -91,7 +91,7 @@ TEST(Session, TheHostsWaitForAPlayerEndsOnTheKeysThatEndTheTitle) {
       return false;
     };
     NetSetup setup;
-    setup.seat = Seat::Red;
+    setup.seat = RiderId::Red;
     setup.joinCode = "ABC234";
     const Played played = Play(host, transport, setup, &console);
     EXPECT_EQ(played.code, c.code) << c.what;
@@ -118,7 +118,7 @@ TEST(Session, MessagesThatFlowWhileTheOtherGameDoesNotGoOnEndTheMatchAfter10Seco
     return true;
   };
   NetSetup setup;
-  setup.seat = Seat::Green;
+  setup.seat = RiderId::Green;
   setup.peer = 0;
   setup.delay = 2;
   const Played played = Play(host, transport, setup);
