@@ -54,9 +54,9 @@ play_over() {
   [ -n "$command" ] || fail "the host printed no join command for $LAB_ADDR_A: $(cat "$NET_TMP/$host.out")"
   read -r -a words <<<"$command"
   start_peer "$join" ip netns exec "$LAB_B" "$GAME" "${words[@]:1}" --computer green --record "$NET_TMP/$join.zbr"
-  host_window=$(window_of "$host" "playing with")
-  join_window=$(window_of "$join" "playing with")
-  echo "$name: joined with: ${words[*]:1}; both captions say 'playing with'"
+  host_window=$(window_of "$host" "you ride Red: computer .*playing with")
+  join_window=$(window_of "$join" "you ride Green: computer .*playing with")
+  echo "$name: joined with: ${words[*]:1}; both captions say which rider is theirs and 'playing with'"
 
   press "$join_window" space
   # A round: over once the host's replay holds its end.

@@ -216,6 +216,11 @@ void SdlHost::SetCaptionRider(RiderId rider, const std::string& who) {
   parts_->window.SetTitle(parts_->caption.Text());
 }
 
+void SdlHost::SetCaptionOwnRider(RiderId rider) {
+  parts_->caption.RideOnly(rider);
+  parts_->window.SetTitle(parts_->caption.Text());
+}
+
 void SdlHost::SetCaptionPart(const std::string& slot, const std::string& text) {
   parts_->caption.SetPart(slot, text);
   parts_->window.SetTitle(parts_->caption.Text());

@@ -70,6 +70,8 @@ class SdlHost : public Host {
   // Who steers `rider` in place of its keys, "computer" say; a part of the caption
   // in a slot of its own (empty text takes it away).
   void SetCaptionRider(RiderId rider, const std::string& who);
+  // This machine steers `rider` alone, with either key set (network play).
+  void SetCaptionOwnRider(RiderId rider);
   void SetCaptionPart(const std::string& slot, const std::string& text);
   std::string CaptionText() const;
 

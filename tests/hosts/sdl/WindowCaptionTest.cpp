@@ -32,6 +32,18 @@ TEST(WindowCaption, SaysTheKeysTheComputerAndEachPartInItsSlot) {
          c.SetRider(RiderId::Green, "computer");
        },
        "Zelbarrovantine \u2014 Red: computer \u00b7 Green: computer \u00b7 Alt+Q quits"},
+      {"over the network, this machine's rider with either key set",
+       [](WindowCaption& c) {
+         c.RideOnly(RiderId::Green);
+         c.SetPart("network", "playing");
+       },
+       "Zelbarrovantine \u2014 you ride Green: arrow keys or W A D X \u00b7 Alt+Q quits \u00b7 playing"},
+      {"over the network, with the computer on this machine's rider",
+       [](WindowCaption& c) {
+         c.RideOnly(RiderId::Red);
+         c.SetRider(RiderId::Red, "computer");
+       },
+       "Zelbarrovantine \u2014 you ride Red: computer \u00b7 Alt+Q quits"},
       {"parts in the order their slots were first filled",
        [](WindowCaption& c) {
          c.SetPart("b", "second");

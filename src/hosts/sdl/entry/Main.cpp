@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     // The host prints the command that joins as this program was started (./play sets it).
     options.joinCommand = zb::net::JoinCommand(std::getenv("ZB_COMMAND"), argc > 0 ? argv[0] : nullptr);
     host.IgnorePauseKey();
+    host.SetCaptionOwnRider(options.host ? zb::RiderId::Red : zb::RiderId::Green);
     return zb::net::PlayNetworkMatch(
         options, host, [&host](const std::string& status) { host.SetCaptionPart("network", status); },
         [&](zb::net::NetSession& session) {
