@@ -102,7 +102,7 @@ zb_build_windows() {
     cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/MingwW64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DSDL2_DIR="$PWD/$ZB_SDL2_PREFIX/lib/cmake/SDL2" \
     -DZB_TESTS=$tests -DZB_BENCH=$tests || return 1
-  zb_step "Building the Windows build ($dir)" "$dir.build.log" cmake --build "$dir" -j "$(zb_jobs)"
+  zb_step "Building the game for Windows ($dir)" "$dir.build.log" cmake --build "$dir" -j "$(zb_jobs)"
 }
 
 # The zip for Windows players: build/windows/zelbarrovantine-VERSION-windows-x64.zip with the
