@@ -81,6 +81,17 @@ press alt+q
 wait_exit 10
 expect_code 0
 expect_no_output
+# Started with SIGINT and SIGTERM as a desktop leaves them (not ignored), the launcher runs the game
+# as its child; a signal sent to the launcher reaches the game, whose exit code comes back.
+for case in TERM:0 INT:255; do
+  start_game env --default-signal=INT,TERM "$launcher"
+  wait_window
+  wait_title
+  kill "-${case%:*}" "$GAME_PID"
+  wait_exit 10
+  expect_code "${case#*:}"
+  ! pgrep -f "^$runprefix/$gamedir/zelbarrovantine" >/dev/null || fail "SIG${case%:*} to the launcher left the game running"
+done
 stop_xvfb
 
 # Arguments and exit codes go through; with no display one line says why before the game, which
@@ -104,11 +115,12 @@ run_launcher --computer green
 [ ! -s "$E2E_TMP/out" ] && [ "$(wc -l <"$E2E_TMP/err")" -eq 1 ] && grep -q 'no graphical display' "$E2E_TMP/err" ||
   fail "with no display the launcher said: '$(cat "$E2E_TMP/out" "$E2E_TMP/err")'"
 # A display named but with no server behind it (no socket nor lock of that number): the game
-# ends with 1 and the launcher says so in one line, naming the display.
+# ends with 1 and the launcher says so in one line, naming the display (SIGINT and SIGTERM as a
+# desktop leaves them: started with them ignored, the launcher hands its place to the game).
 number=190
 while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
 set +e
-env -u WAYLAND_DISPLAY DISPLAY=":$number" "$launcher" --computer green </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+env -u WAYLAND_DISPLAY --default-signal=INT,TERM DISPLAY=":$number" "$launcher" --computer green </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err"
 code=$?
 set -e
 [ "$code" -eq 1 ] || fail "with DISPLAY=:$number and no server the launcher ended with $code, expected 1"
