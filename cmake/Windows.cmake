@@ -5,7 +5,7 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ZB_ICO "${CMAKE_BINARY_DIR}/generated/zelbarrovantine.ico")
 set(ZB_ICON_PNGS)
-foreach(size 256 128 64 32)
+foreach(size 256 128 64 48 32 24 16)
   list(APPEND ZB_ICON_PNGS "${CMAKE_SOURCE_DIR}/data/icons/zelbarrovantine-${size}.png")
 endforeach()
 add_custom_command(

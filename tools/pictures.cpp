@@ -5,7 +5,7 @@
 // title screen draws and captures it, at the sizes the desktop's icon theme takes (RGBA PNG).
 //
 //   zb_pictures DIR [ICONDIR]          writes DIR/title.png, play.png, crash.png and win.png, and
-//                                      ICONDIR/zelbarrovantine-32.png, -64, -128 and -256
+//                                      ICONDIR/zelbarrovantine-16.png, -24, -32, -48, -64, -128 and -256
 //   zb_pictures --check DIR [ICONDIR]  renders them again and compares them byte for byte with
 //                                      the files; a picture that differs is written, with the
 //                                      one it should be, into $ZB_TEST_OUTPUT (or the temporary
@@ -62,8 +62,16 @@ struct Picture {
 constexpr Picture kPictures[] = {{"title", zb::scenes::Title}, {"play", zb::scenes::Play},
                                  {"crash", zb::scenes::Crash}, {"win", zb::scenes::Win}};
 
-// The icon sizes, in pixels a side, that the installed program offers its desktop.
-constexpr int kIconSizes[] = {32, 64, 128, 256};
+// The icon sizes, in pixels a side, that the installed program offers its desktop (and the
+// Windows program its shell). At 16, 24 and 48 pixels the bag is reduced by whole blocks into
+// its own colours (SharpIconFromImage), so that the $ and the edges stay crisp where blending
+// would smear them; the others are resampled by area.
+struct IconSize {
+  int size;
+  bool sharp;
+};
+constexpr IconSize kIconSizes[] = {{16, true}, {24, true}, {32, false}, {48, true},
+                                   {64, false}, {128, false}, {256, false}};
 
 // One file this tool makes: where it goes and what it holds.
 struct Output {
@@ -75,8 +83,9 @@ struct Output {
 std::vector<Output> Icons(const std::filesystem::path& dir) {
   std::vector<Output> icons;
   Render(zb::scenes::Title, [&](const zb::Machine& machine, const zb::GameState& state) {
-    for (const int size : kIconSizes) {
-      const Bytes rgba = zb::IconFromImage(machine.surface, state.BagRestImage, size);
+    for (const auto [size, sharp] : kIconSizes) {
+      const Bytes rgba = sharp ? zb::SharpIconFromImage(machine.surface, state.BagRestImage, size)
+                               : zb::IconFromImage(machine.surface, state.BagRestImage, size);
       icons.push_back({dir / ("zelbarrovantine-" + std::to_string(size) + ".png"), zb::EncodeRgbaPng(size, size, rgba)});
     }
   });

@@ -34,6 +34,7 @@ zb_fetch_sdl2_source() {
     echo "$unpacked"
     return 0
   fi
+  echo "Fetching libsdl2 $ZB_SDL2_VERSION's source from Debian (log: $ZB_WINDOWS_DIR/apt.log)..." >&2
   mkdir -p "$apt_dir"/{lists/partial,cache/archives/partial,sources.list.d,preferences.d} "$src_dir" || return 1
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $ZB_SDL2_ARCHIVE" >"$apt_dir/sources.list"
   local options
@@ -61,52 +62,47 @@ zb_fetch_sdl2_source() {
   echo "$unpacked"
 }
 
-# SDL2 for mingw, static, installed into $ZB_SDL2_PREFIX once; later calls find it there.
+# SDL2 for mingw, static, installed into $ZB_SDL2_PREFIX once; later calls find it there. Shows
+# each step's progress as the other builds do (zb_step), its logs in $ZB_WINDOWS_DIR.
 zb_build_sdl2_windows() {
   [ -f "$ZB_SDL2_PREFIX/.zb-built" ] && return 0
+  echo "SDL2 $ZB_SDL2_VERSION for Windows is built once, from Debian's source package libsdl2:" >&2
   local source
   source=$(zb_fetch_sdl2_source) || return 1
-  local build=$ZB_WINDOWS_DIR/sdl2-build log=$ZB_WINDOWS_DIR/sdl2-build.log
+  local build=$ZB_WINDOWS_DIR/sdl2-build
   rm -rf "$build" "$ZB_SDL2_PREFIX"
-  echo "Building SDL2 $ZB_SDL2_VERSION for Windows (once)..." >&2
-  if cmake -S "$source" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/MingwW64.cmake" \
-       -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/$ZB_SDL2_PREFIX" \
-       -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_STATIC_PIC=OFF >"$log" 2>&1 &&
-     cmake --build "$build" -j "$(zb_jobs)" >>"$log" 2>&1 &&
-     cmake --install "$build" >>"$log" 2>&1; then
-    # SDL's licence, then Debian's account of every file's terms in that source (the parts SDL
-    # carries from elsewhere among them).
-    {
-      cat "$source/LICENSE.txt"
-      printf '\n\n%s\n\n' "The terms of each file of SDL2's source, as Debian's package libsdl2 $ZB_SDL2_VERSION records them:"
-      cat "$source/debian/copyright"
-    } >"$ZB_SDL2_PREFIX/LICENSE-SDL2.txt" &&
-      touch "$ZB_SDL2_PREFIX/.zb-built"
-    return
-  fi
-  tail -n 30 "$log" >&2
-  echo "The SDL2 build for Windows failed; its log: $log" >&2
-  return 1
+  zb_step "Configuring SDL2 for Windows ($build)" "$ZB_WINDOWS_DIR/sdl2-configure.log" \
+    cmake -S "$source" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/MingwW64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/$ZB_SDL2_PREFIX" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_STATIC_PIC=OFF || return 1
+  zb_step "Building SDL2 for Windows ($build)" "$ZB_WINDOWS_DIR/sdl2-build.log" \
+    cmake --build "$build" -j "$(zb_jobs)" || return 1
+  zb_step "Installing SDL2 for Windows ($ZB_SDL2_PREFIX)" "$ZB_WINDOWS_DIR/sdl2-install.log" \
+    cmake --install "$build" || return 1
+  # SDL's licence, then Debian's account of every file's terms in that source (the parts SDL
+  # carries from elsewhere among them).
+  {
+    cat "$source/LICENSE.txt"
+    printf '\n\n%s\n\n' "The terms of each file of SDL2's source, as Debian's package libsdl2 $ZB_SDL2_VERSION records them:"
+    cat "$source/debian/copyright"
+  } >"$ZB_SDL2_PREFIX/LICENSE-SDL2.txt" &&
+    touch "$ZB_SDL2_PREFIX/.zb-built"
 }
 
 # Configures and builds the Windows build in $1 (the game, and with $2 = tests also the tests,
-# the pictures tool and the pace probe). Quiet when it works; on a failure it prints what the
-# build said. The tests' build runs them under Wine to list them, so WINEPREFIX must be set.
+# the pictures tool and the pace probe), showing its progress (zb_step); on a failure it shows
+# what the build said. The tests' build runs them under Wine to list them, so WINEPREFIX must be
+# set.
 zb_build_windows() {
   local dir=$1 tests=OFF
   [ "${2:-}" = tests ] && tests=ON
   zb_build_sdl2_windows || return 1
-  local log=$dir.log
   mkdir -p "$dir"
-  if cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/MingwW64.cmake" \
-       -DCMAKE_BUILD_TYPE=Release -DSDL2_DIR="$PWD/$ZB_SDL2_PREFIX/lib/cmake/SDL2" \
-       -DZB_TESTS=$tests -DZB_BENCH=$tests >"$log" 2>&1 &&
-     cmake --build "$dir" -j "$(zb_jobs)" >>"$log" 2>&1; then
-    return 0
-  fi
-  tail -n 40 "$log" >&2
-  echo "The Windows build failed; its log: $log" >&2
-  return 1
+  zb_step "Configuring the Windows build ($dir)" "$dir.configure.log" \
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/MingwW64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DSDL2_DIR="$PWD/$ZB_SDL2_PREFIX/lib/cmake/SDL2" \
+    -DZB_TESTS=$tests -DZB_BENCH=$tests || return 1
+  zb_step "Building the game for Windows ($dir)" "$dir.build.log" cmake --build "$dir" -j "$(zb_jobs)"
 }
 
 # The zip for Windows players: build/windows/zelbarrovantine-VERSION-windows-x64.zip with the

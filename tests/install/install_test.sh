@@ -3,7 +3,8 @@
 # tools/setup.sh's zb_build_package): installed into a temporary DESTDIR, its desktop entry,
 # metainfo and manual page validated, the installed launcher started the way its desktop entry
 # says, in Xvfb, its window found with its icon, and the launcher passing arguments and exit codes
-# through and saying in one line why there is no window without a display; then the package,
+# through and saying in one line why there is no window, without a display or with one that does
+# not answer; then the package,
 # unpacked with dpkg-deb, holds
 # exactly the installed files, depends on what the binary links (and on nothing of the build),
 # would install with apt-get, and passes lintian without errors or warnings.
@@ -49,6 +50,9 @@ warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -
   "$root/share/man/man6/zelbarrovantine.6.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
 man -l "$root/share/man/man6/zelbarrovantine.6.gz" 2>/dev/null | grep -q 'EXIT STATUS' || fail "the manual page has no exit codes"
+# It is read where the game is installed, with no source tree at hand: it names no command of one.
+! man -l "$root/share/man/man6/zelbarrovantine.6.gz" 2>/dev/null | grep -nE '\./play|source tree' ||
+  fail "the installed manual page names a command of the source tree"
 
 echo "-- the installed launcher, started as its desktop entry says"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
@@ -77,6 +81,17 @@ press alt+q
 wait_exit 10
 expect_code 0
 expect_no_output
+# Started with SIGINT and SIGTERM as a desktop leaves them (not ignored), the launcher runs the game
+# as its child; a signal sent to the launcher reaches the game, whose exit code comes back.
+for case in TERM:0 INT:255; do
+  start_game env --default-signal=INT,TERM "$launcher"
+  wait_window
+  wait_title
+  kill "-${case%:*}" "$GAME_PID"
+  wait_exit 10
+  expect_code "${case#*:}"
+  ! pgrep -f "^$runprefix/$gamedir/zelbarrovantine" >/dev/null || fail "SIG${case%:*} to the launcher left the game running"
+done
 stop_xvfb
 
 # Arguments and exit codes go through; with no display one line says why before the game, which
@@ -99,6 +114,18 @@ run_launcher --computer green
 [ "$code" -eq 1 ] || fail "with no display the launcher ended with $code, expected 1"
 [ ! -s "$E2E_TMP/out" ] && [ "$(wc -l <"$E2E_TMP/err")" -eq 1 ] && grep -q 'no graphical display' "$E2E_TMP/err" ||
   fail "with no display the launcher said: '$(cat "$E2E_TMP/out" "$E2E_TMP/err")'"
+# A display named but with no server behind it (no socket nor lock of that number): the game
+# ends with 1 and the launcher says so in one line, naming the display (SIGINT and SIGTERM as a
+# desktop leaves them: started with them ignored, the launcher hands its place to the game).
+number=190
+while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+set +e
+env -u WAYLAND_DISPLAY --default-signal=INT,TERM DISPLAY=":$number" "$launcher" --computer green </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+code=$?
+set -e
+[ "$code" -eq 1 ] || fail "with DISPLAY=:$number and no server the launcher ended with $code, expected 1"
+[ ! -s "$E2E_TMP/out" ] && [ "$(wc -l <"$E2E_TMP/err")" -eq 1 ] && grep -qF "could not open the window on the graphical display (DISPLAY=:$number)" "$E2E_TMP/err" ||
+  fail "with DISPLAY=:$number and no server the launcher said: '$(cat "$E2E_TMP/out" "$E2E_TMP/err")'"
 
 echo "-- the Debian package: $(basename "$deb")"
 unpacked="$E2E_TMP/unpacked"

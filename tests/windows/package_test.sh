@@ -2,7 +2,7 @@
 # The zip that ./play windows makes: exactly the .exe, the players' README and the licence texts;
 # an .exe for 64-bit Windows, a window program, that imports only Windows' own DLLs and carries
 # the money-bag icon (the pictures the pictures tool renders from the game's bag, byte for byte)
-# and the manifest.
+# and the manifest, and names its makers and their copyright in its version information.
 #   package_test.sh build/windows/zelbarrovantine-VERSION-windows-x64.zip
 set -euo pipefail
 zip=${1:?usage: package_test.sh path/to/zelbarrovantine-VERSION-windows-x64.zip}
@@ -34,10 +34,15 @@ done
 python3 - "$exe" "$root" <<'PY' || exit 1
 import sys
 exe, root = open(sys.argv[1], "rb").read(), sys.argv[2]
-for size in (256, 128, 64, 32):
+for size in (256, 128, 64, 48, 32, 24, 16):
     picture = open(f"{root}/data/icons/zelbarrovantine-{size}.png", "rb").read()
     if picture not in exe:
         sys.exit(f"FAIL: the .exe's icon lacks the {size}-pixel money bag")
+# The version information's strings, as the resource holds them (UTF-16).
+for key, value in (("CompanyName", "the Zelbarrovantine developers"),
+                   ("LegalCopyright", "Copyright (c) 2026 the Zelbarrovantine developers")):
+    if (key + "\0").encode("utf-16-le") not in exe or (value + "\0").encode("utf-16-le") not in exe:
+        sys.exit(f"FAIL: the .exe's version information lacks {key} \"{value}\"")
 for part in (b"PerMonitorV2", b"<activeCodePage", b"UTF-8</activeCodePage>"):
     if part not in exe:
         sys.exit(f"FAIL: the .exe's manifest lacks {part.decode()}")

@@ -1,6 +1,6 @@
 // Icons made from saved images: the background transparent, the drawn part trimmed, kept in shape
-// and centred inside the margin, resampled by area in the colours the surface shows, and nothing
-// made from a malformed image.
+// and centred inside the margin, resampled by area in the colours the surface shows (or, sharp,
+// reduced by whole blocks into the image's own colours), and nothing made from a malformed image.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -98,17 +98,65 @@ TEST_F(ImageIconTest, ColoursAreTheOnesTheSurfaceShowsNow) {
 }
 
 TEST_F(ImageIconTest, NothingFromAMalformedOrEmptyImageOrASizeOutOfRange) {
-  const std::vector<std::uint8_t> good = Image(2, 2, {5, 5, 5, 5});
-  EXPECT_FALSE(IconFromImage(surface, good, 1).empty());
-  EXPECT_FALSE(IconFromImage(surface, good, 1024).empty());
-  EXPECT_TRUE(IconFromImage(surface, good, 0).empty());
-  EXPECT_TRUE(IconFromImage(surface, good, -32).empty());
-  EXPECT_TRUE(IconFromImage(surface, good, 1025).empty());
-  EXPECT_TRUE(IconFromImage(surface, {}, 32).empty());
-  EXPECT_TRUE(IconFromImage(surface, {2, 0, 2}, 32).empty());                 // header cut short
-  EXPECT_TRUE(IconFromImage(surface, Image(2, 2, {5, 5, 5}), 32).empty());     // pixels cut short
-  EXPECT_TRUE(IconFromImage(surface, Image(3, 2, {0, 0, 0, 0, 0, 0}), 32).empty());  // background only
-  EXPECT_TRUE(IconFromImage(surface, Image(0, 0, {}), 32).empty());
+  using Maker = std::vector<std::uint8_t> (*)(const Surface&, const std::vector<std::uint8_t>&, int);
+  for (const Maker make : {Maker{IconFromImage}, Maker{SharpIconFromImage}}) {
+    const std::vector<std::uint8_t> good = Image(2, 2, {5, 5, 5, 5});
+    EXPECT_FALSE(make(surface, good, 1).empty());
+    EXPECT_FALSE(make(surface, good, 1024).empty());
+    EXPECT_TRUE(make(surface, good, 0).empty());
+    EXPECT_TRUE(make(surface, good, -32).empty());
+    EXPECT_TRUE(make(surface, good, 1025).empty());
+    EXPECT_TRUE(make(surface, {}, 32).empty());
+    EXPECT_TRUE(make(surface, {2, 0, 2}, 32).empty());                 // header cut short
+    EXPECT_TRUE(make(surface, Image(2, 2, {5, 5, 5}), 32).empty());     // pixels cut short
+    EXPECT_TRUE(make(surface, Image(3, 2, {0, 0, 0, 0, 0, 0}), 32).empty());  // background only
+    EXPECT_TRUE(make(surface, Image(0, 0, {}), 32).empty());
+  }
+}
+
+TEST_F(ImageIconTest, SharpIconFitsTheDrawingPixelForPixelWhenItFits) {
+  // Size 16: an inner square of 14 holds the trimmed 3 by 2 drawing as it is, centred at (6, 7).
+  const std::vector<std::uint8_t> framed = Image(5, 4, {0, 0, 0, 0, 0,  //
+                                                        0, 5, 0, 7, 0,  //
+                                                        0, 7, 7, 5, 0,  //
+                                                        0, 0, 0, 0, 0});
+  const std::vector<std::uint8_t> icon = SharpIconFromImage(surface, framed, 16);
+  ASSERT_EQ(icon.size(), 16u * 16u * 4u);
+  const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, clear{0, 0, 0, 0};
+  const Pixel drawing[2][3] = {{red, clear, blue}, {blue, blue, red}};
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const bool inside = x >= 6 && x < 9 && y >= 7 && y < 9;
+      EXPECT_EQ(At(icon, 16, x, y), inside ? drawing[y - 7][x - 6] : clear) << x << ", " << y;
+    }
+  }
+}
+
+TEST_F(ImageIconTest, SharpIconKeepsThinDarkLinesAndGivesOnlyWholeColours) {
+  // Nine by nine into a 3 by 3 icon (no margin at that size): blocks of 3 by 3. Blue is the darker
+  // colour. Top row: a one-pixel blue line through red (kept), a one-pixel red line through blue
+  // (lost), and five background pixels of nine (clear). Middle row: four background pixels of
+  // nine with red (red), five blue pixels and four red (blue), one blue corner pixel (less than
+  // a third: red). Bottom row: all blue, all red, then two blue pixels and two background pixels
+  // in red (red).
+  const std::vector<std::uint8_t> image = Image(9, 9, {5, 7, 5,  7, 5, 7,  5, 0, 0,  //
+                                                       5, 7, 5,  7, 5, 7,  0, 0, 5,  //
+                                                       5, 7, 5,  7, 5, 7,  0, 5, 5,  //
+                                                       0, 0, 5,  5, 5, 5,  7, 5, 5,  //
+                                                       0, 0, 5,  5, 7, 7,  5, 5, 5,  //
+                                                       5, 5, 5,  7, 7, 7,  5, 5, 5,  //
+                                                       7, 7, 7,  5, 5, 5,  7, 0, 5,  //
+                                                       7, 7, 7,  5, 5, 5,  5, 5, 0,  //
+                                                       7, 7, 7,  5, 5, 5,  5, 5, 7});
+  const std::vector<std::uint8_t> icon = SharpIconFromImage(surface, image, 3);
+  ASSERT_EQ(icon.size(), 3u * 3u * 4u);
+  const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, clear{0, 0, 0, 0};
+  const Pixel expected[3][3] = {{blue, blue, clear}, {red, blue, red}, {blue, red, red}};
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(At(icon, 3, x, y), expected[y][x]) << x << ", " << y;
+  }
+  // Two by two into one pixel: one red, one blue, neither a third of four: the lower index.
+  EXPECT_EQ(At(SharpIconFromImage(surface, Image(2, 2, {0, 7, 5, 0}), 1), 1, 0, 0), red);
 }
 
 }  // namespace
