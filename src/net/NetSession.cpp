@@ -234,7 +234,7 @@ void NetSession::EndWithError(int code, const std::string& text) {
 }
 
 void NetSession::SendMessage(PeerId peer, const Message& message, bool reliable) {
-  Encode(message, buffer_);
+  setup_.seal.Seal(message, buffer_);
   transport_.Send(peer, buffer_, reliable);
 }
 
@@ -251,12 +251,15 @@ void NetSession::SendFrames(bool withClock) {
 }
 
 void NetSession::HandleMessage(const TransportEvent& event) {
-  const std::optional<Message> m = Decode(event.data);
-  if (!m) return;
   if (event.peer != setup_.peer) {
-    if (setup_.seat == Seat::Red) admission_.Received(event, *m, RealMillis());
+    const std::optional<Message> m = Decode(event.data);
+    if (m && setup_.seat == Seat::Red) admission_.Received(event, *m, RealMillis());
     return;
   }
+  // From the player's address, only what its seal opens counts, even as a sign of life: anyone
+  // can send datagrams that seem to come from there.
+  const std::optional<Message> m = setup_.seal.Open(event.data);
+  if (!m) return;
   lastHeardMillis_ = RealMillis();
   if (m->kind == MessageKind::Frames) {
     engine_.Receive(m->frames, lastHeardMillis_);
@@ -265,8 +268,6 @@ void NetSession::HandleMessage(const TransportEvent& event) {
     peerLeft_ = m->bye.left;
     peerCode_ = m->bye.code;
     peerFinalFrames_ = m->bye.frames;
-  } else if (m->kind == MessageKind::Hello) {
-    // The player said hello again (its first Welcome was slow): nothing to do.
   }
 }
 
@@ -302,14 +303,15 @@ void NetSession::AwaitPlayer() {
     // Keys pressed before the match belong to no frame.
     engine_.ClearPending();
     Service(5);
-    const std::optional<Admission::Player> player = admission_.Look(RealMillis());
+    std::optional<Admission::Player> player = admission_.Look(RealMillis());
     if (!player) continue;
     for (const double rtt : player->roundTrips) engine_.AddRttSample(rtt);
     engine_.SetDelay(ChooseDelay(*engine_.RecentRtt()));
     stats_.delayChosen = stats_.delayLast = engine_.Delay();
     setup_.peer = player->peer;
     setup_.peerAddress = player->address;
-    admission_.Welcome(setup_.peer, setup_.seed, engine_.Delay());
+    admission_.Welcome(*player, setup_.seed, engine_.Delay());
+    setup_.seal = player->seal;
     started_ = true;
     lastHeardMillis_ = RealMillis();
     lines_.status("playing with " + setup_.peerAddress);

@@ -18,8 +18,8 @@ expect_exit wrong 4
 expect_line wrong err "refused the join code ABCDEG"
 expect_line host out "wrong join code"
 expect_exit version 4
-expect_line version err "runs version test (protocol 1), this game is version other (protocol 1)"
-expect_line host out "it runs version other (protocol 1), this game test (protocol 1)"
+expect_line version err "runs version test (protocol 2), this game is version other (protocol 2)"
+expect_line host out "it runs version other (protocol 2), this game test (protocol 2)"
 start_peer join "$PEER" --join "127.0.0.1:$base" ABCDEF --record "$NET_TMP/join.zbr" --paced
 sleep 1
 start_peer third "$PEER" --join "127.0.0.1:$base" ABCDEF
