@@ -115,6 +115,12 @@ void NetSession::PlayFrame(bool tick, Console& console) {
     engine_.NoteRoundEnd(roundsEnded_, sum, nextDelay_);
     roundChecksums_.push_back(sum);
     ++roundsEnded_;
+    // Keys scheduled up to this frame were pressed before the panel showed on their presser's
+    // screen (in the round's last ticks), and the delay would carry them into its wait to end it
+    // unseen: at one keyboard they went to play. They are dropped on both machines alike, since
+    // both know this frame and the round's delay.
+    lateFrom_ = frame_;
+    lateUntil_ = frame_ + static_cast<std::uint32_t>(engine_.Delay()) + 1;
   }
   engine_.Schedule(frame_);
   SendFrames(false);
@@ -122,9 +128,10 @@ void NetSession::PlayFrame(bool tick, Console& console) {
   const double waited = AwaitFrame();
   if (tick) engine_.NoteTickPlayed(frame_, RealMillis(), waited);
   if (keepStats_ && tick) stats_.tickWaitsMillis.push_back(static_cast<float>(waited));
+  const bool late = frame_ >= lateFrom_ && frame_ < lateUntil_;
   for (const Seat seat : {Seat::Red, Seat::Green}) {
     const FrameInput& input = engine_.InputOf(seat, frame_);
-    for (int k = 0; k < input.count; ++k) {
+    for (int k = 0; k < (late ? 0 : input.count); ++k) {
       const KeyPress key = input.keys[static_cast<std::size_t>(k)];
       if (console.FeedKey(key)) {
         for (const std::uint8_t b : {static_cast<std::uint8_t>(frame_), static_cast<std::uint8_t>(frame_ >> 8),

@@ -1,5 +1,5 @@
 # Network play on loopback, two headless peers as two processes: a match of three rounds ends
-# alike on both sides with equal replays; a wrong code, a third machine and another version are
+# alike on both sides with equal replays, no panel ended by a key pressed before it showed; a wrong code, a third machine and another version are
 # refused with a line on both sides and the refused side's own exit code; a side killed ends the
 # other after 10 s of silence; a side stopped for 3 s resumes and the match ends alike.
 # Usage: loopback_test.sh ZB_NET_PEER
@@ -33,6 +33,13 @@ expect_exit host 0
 expect_exit join 0
 expect_same_match host join
 echo "match: $(result_of host | cut -c1-60)..."
+# The computer's keys of a round's last ticks reach neither side's panel: each stood until a
+# space pressed at it (300 ms on the host, 450 ms on the joiner) came through.
+for side in host join; do
+  shortest=$(sed -n 's/^shortest panel \(-\?[0-9]*\) ms$/\1/p' "$NET_TMP/$side.out")
+  [ -n "$shortest" ] && [ "$shortest" -ge 300 ] || fail "$side: a panel stood only ${shortest:-?} ms"
+done
+echo "panels: each stood until a key pressed at it"
 
 # Two games that go otherwise (every random number of one side is 1, so a money bag shows there
 # from the first ticks) both stop at the first round's end, each with its line and exit code 6,
