@@ -99,17 +99,13 @@ void Admission::HandleHello(const TransportEvent& event, const Hello& hello, std
                        VersionText(setup_.gameVersion, kProtocolVersion));
     return;
   }
-  // Every byte compared, so the time taken says nothing of how much of the code was right.
-  unsigned differ = hello.joinCode.size() ^ setup_.joinCode.size();
-  for (std::size_t i = 0; i < hello.joinCode.size() && i < setup_.joinCode.size(); ++i) {
-    differ |= static_cast<unsigned>(hello.joinCode[i] ^ setup_.joinCode[i]);
-  }
-  if (differ != 0) {
+  if (!ProofHolds(setup_.joinCode, hello.nonce, hello.proof)) {
     RefuseStranger(event.peer, event.address, RefusalReason::WrongCode, "wrong join code");
     return;
   }
   candidate_ = event.peer;
   candidateAddress_ = event.address;
+  candidateNonce_ = hello.nonce;
   candidateSince_ = now;
   pingsSent_ = 0;
   pongs_.clear();
@@ -145,18 +141,21 @@ std::optional<Admission::Player> Admission::Look(std::int64_t now) {
   const bool enough = static_cast<int>(pongs_.size()) >= kHandshakePings ||
                       (!pongs_.empty() && pingsSent_ >= kHandshakePings && now - lastPing_ > 500);
   if (!enough) return std::nullopt;
-  Player player{candidate_, candidateAddress_, pongs_};
+  Player player{candidate_, candidateAddress_, pongs_, FreshNonce(), {}};
+  player.seal = MatchSeal(setup_.joinCode, candidateNonce_, player.hostNonce, /*hostSide=*/true);
   candidate_ = -1;
   started_ = true;
   return player;
 }
 
-void Admission::Welcome(PeerId player, std::uint64_t seed, int delay) {
+void Admission::Welcome(Player& player, std::uint64_t seed, int delay) {
   Message welcome;
   welcome.kind = MessageKind::Welcome;
   welcome.welcome.seed = seed;
   welcome.welcome.delay = static_cast<std::uint8_t>(delay);
-  SendMessage(player, welcome, true);
+  welcome.welcome.nonce = player.hostNonce;
+  player.seal.Seal(welcome, buffer_);
+  transport_.Send(player.peer, buffer_, true);
   transport_.Flush();
 }
 
@@ -166,14 +165,17 @@ std::optional<std::string> JoinHandshake(Transport& transport, NetSetup& setup, 
   std::vector<std::uint8_t> buffer;
   TransportEvent event;
   bool connected = false, heard = false;
+  const Nonce nonce = FreshNonce();
   auto lastHello = std::chrono::steady_clock::now();
   // The hello goes unreliable, again and again until the host answers: a lost one costs one
-  // repeat, never the transport's growing wait for a resend.
+  // repeat, never the transport's growing wait for a resend. Each says the same: this join's
+  // nonce and the proof that it knows the code.
   auto sayHello = [&] {
     Message hello;
     hello.kind = MessageKind::Hello;
     hello.hello.gameVersion = setup.gameVersion;
-    hello.hello.joinCode = setup.joinCode;
+    hello.hello.nonce = nonce;
+    hello.hello.proof = HelloProof(setup.joinCode, nonce);
     Encode(hello, buffer);
     transport.Send(setup.peer, buffer, false);
     transport.Flush();
@@ -196,9 +198,21 @@ std::optional<std::string> JoinHandshake(Transport& transport, NetSetup& setup, 
       return connected ? "the host at " + hostText + " closed the connection"
                        : "could not reach a game at " + hostText;
     }
+    if (event.peer != setup.peer) continue;
     const std::optional<Message> m = Decode(event.data);
-    if (!m || event.peer != setup.peer) continue;
-    heard = true;
+    if (!m) {
+      // The Welcome comes sealed: its nonce keys the seal, which must then open it.
+      const std::optional<Message> sealed = MatchSeal::Peek(event.data);
+      if (!sealed || sealed->kind != MessageKind::Welcome) continue;
+      MatchSeal seal(setup.joinCode, nonce, sealed->welcome.nonce, /*hostSide=*/false);
+      const std::optional<Message> welcome = seal.Open(event.data);
+      if (!welcome) continue;
+      setup.seed = welcome->welcome.seed;
+      setup.delay = welcome->welcome.delay;
+      setup.seal = seal;
+      return std::nullopt;
+    }
+    heard = true;  // the host answers: its pings come, so the hello has arrived
     switch (m->kind) {
       case MessageKind::Ping: {
         Message pong = *m;
@@ -208,10 +222,6 @@ std::optional<std::string> JoinHandshake(Transport& transport, NetSetup& setup, 
         transport.Flush();
         break;
       }
-      case MessageKind::Welcome:
-        setup.seed = m->welcome.seed;
-        setup.delay = m->welcome.delay;
-        return std::nullopt;
       case MessageKind::Refusal:
         switch (m->refusal.reason) {
           case RefusalReason::WrongCode:

@@ -1,7 +1,8 @@
 // Meeting the other machine before a match over the network: the host takes connections, lets
-// in one player whose hello gives this game's version and the join code, measures its round trip
-// and welcomes it with the seed and the first delay; the joiner says hello, answers the pings and
-// takes the Welcome. Everything before the first frame, on both sides.
+// in one player whose hello gives this game's version and proves it holds the join code, measures
+// its round trip and welcomes it with the seed and the first delay, sealed by the match's key
+// (MatchKey.h); the joiner says hello, answers the pings and takes the Welcome once its seal
+// holds. Everything before the first frame, on both sides.
 //
 // Supports: refusing a wrong code, a different version and a third machine, with a Refusal the
 // joiner prints and a line on the host's terminal; letting go of a connection that says nothing
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "net/Lockstep.h"
+#include "net/MatchKey.h"
 #include "net/Messages.h"
 #include "net/Transport.h"
 
@@ -24,11 +26,12 @@ namespace zb::net {
 struct NetSetup {
   RiderId seat = RiderId::Red;
   std::string gameVersion;
-  std::string joinCode;    // the host's: what a joiner must give
+  std::string joinCode;    // the host's: what a joiner must prove it holds; the joiner's: the one given
   std::uint64_t seed = 0;  // the match's: the host's own, or the one its Welcome gave
   int delay = 1;           // the joiner's first delay, from the Welcome
   PeerId peer = -1;        // the joiner's: the host
   std::string peerAddress;
+  MatchSeal seal;          // the match's messages, keyed at the meeting
 };
 
 // What the person reads. `status` goes to the window's caption and the terminal; `line` is one
@@ -62,14 +65,16 @@ class Admission {
     PeerId peer = -1;
     std::string address;
     std::vector<double> roundTrips;  // milliseconds, one per pong
+    Nonce hostNonce{};               // this side's, for the Welcome
+    MatchSeal seal;                  // keyed by both nonces: the Welcome goes sealed by it
   };
   // One turn of the host's wait: lets go of strangers silent for 1 s and of a candidate with no
   // pong after 3 s, pings the candidate (20 pings, 20 ms apart), and gives the player once its
   // round trip is measured: 20 pongs, or at least one once every ping went and 500 ms passed.
   // From then on every newcomer is refused as the match is full.
   std::optional<Player> Look(std::int64_t now);
-  // Tells the player the match's seed and first delay: its game starts on this.
-  void Welcome(PeerId player, std::uint64_t seed, int delay);
+  // Tells the player the match's seed and first delay, sealed: its game starts on this.
+  void Welcome(Player& player, std::uint64_t seed, int delay);
 
  private:
   void RefuseStranger(PeerId peer, const std::string& address, RefusalReason reason, const std::string& why);
@@ -83,6 +88,7 @@ class Admission {
   // The one whose hello was right, being measured, and connections that have not said hello yet.
   PeerId candidate_ = -1;
   std::string candidateAddress_;
+  Nonce candidateNonce_{};
   std::int64_t candidateSince_ = 0;
   int pingsSent_ = 0;
   std::int64_t lastPing_ = 0;
@@ -97,9 +103,10 @@ class Admission {
   std::vector<std::uint8_t> buffer_;
 };
 
-// The joiner's side of the handshake, before its game starts: says hello with `code`, answers
-// the host's pings and takes its Welcome. On success fills setup.seed, delay, peer and
-// peerAddress; otherwise returns the one line to print. Gives up after `timeoutMillis`.
+// The joiner's side of the handshake, before its game starts: says hello with a proof of
+// setup.joinCode, answers the host's pings and takes its Welcome once sealed by the match's key
+// (a Welcome that is not is ignored). On success fills setup.seed, delay, peer, peerAddress and
+// seal; otherwise returns the one line to print. Gives up after `timeoutMillis`.
 std::optional<std::string> JoinHandshake(Transport& transport, NetSetup& setup, const std::string& hostText,
                                          std::int64_t timeoutMillis);
 

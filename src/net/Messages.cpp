@@ -44,6 +44,7 @@ class Writer {
     U8(static_cast<std::uint8_t>(s.size()));
     out_.insert(out_.end(), s.begin(), s.end());
   }
+  void Bytes(std::span<const std::uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
 
  private:
   std::vector<std::uint8_t>& out_;
@@ -99,6 +100,14 @@ class Reader {
     at_ += n;
     if (!SoundText(s, maxBytes)) ok_ = false;
     return s;
+  }
+  void Bytes(std::span<std::uint8_t> out) {
+    if (!ok_ || bytes_.size() - at_ < out.size()) {
+      ok_ = false;
+      return;
+    }
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), out.size(), out.begin());
+    at_ += out.size();
   }
   void Fail() { ok_ = false; }
 
@@ -224,7 +233,8 @@ std::size_t Encode(const Message& m, std::vector<std::uint8_t>& out) {
   switch (m.kind) {
     case MessageKind::Hello:
       w.Text(m.hello.gameVersion);
-      w.Text(m.hello.joinCode);
+      w.Bytes(m.hello.nonce);
+      w.Bytes(m.hello.proof);
       break;
     case MessageKind::Refusal:
       w.U8(static_cast<std::uint8_t>(m.refusal.reason));
@@ -237,6 +247,7 @@ std::size_t Encode(const Message& m, std::vector<std::uint8_t>& out) {
     case MessageKind::Welcome:
       w.U64(m.welcome.seed);
       w.U8(m.welcome.delay);
+      w.Bytes(m.welcome.nonce);
       break;
     case MessageKind::Frames:
       WriteFrames(w, m.frames);
@@ -267,8 +278,10 @@ std::optional<Message> Decode(std::span<const std::uint8_t> bytes) {
     case MessageKind::Hello:
       m.hello.protocol = protocol;
       m.hello.gameVersion = r.Text(kMaxVersionBytes);
-      m.hello.joinCode = r.Text(kJoinCodeBytes);
-      if (m.hello.joinCode.size() != kJoinCodeBytes) r.Fail();
+      // Another protocol's hello is read for its version alone: what follows is its own.
+      if (protocol != kProtocolVersion) return r.ok() ? std::optional<Message>(m) : std::nullopt;
+      r.Bytes(m.hello.nonce);
+      r.Bytes(m.hello.proof);
       break;
     case MessageKind::Refusal: {
       m.refusal.protocol = protocol;
@@ -276,6 +289,7 @@ std::optional<Message> Decode(std::span<const std::uint8_t> bytes) {
       if (reason < 1 || reason > 3) r.Fail();
       m.refusal.reason = static_cast<RefusalReason>(reason);
       m.refusal.gameVersion = r.Text(kMaxVersionBytes);
+      if (protocol != kProtocolVersion) return r.ok() ? std::optional<Message>(m) : std::nullopt;
       break;
     }
     case MessageKind::Ping:
@@ -286,6 +300,7 @@ std::optional<Message> Decode(std::span<const std::uint8_t> bytes) {
       m.welcome.seed = r.U64();
       m.welcome.delay = r.U8();
       if (m.welcome.delay < 1 || m.welcome.delay > kMaxDelayFrames) r.Fail();
+      r.Bytes(m.welcome.nonce);
       break;
     case MessageKind::Frames:
       if (!ReadFrames(r, m.frames)) return std::nullopt;

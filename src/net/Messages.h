@@ -3,8 +3,10 @@
 // frame numbers as variable-length integers (7 bits a byte), since a packet goes every frame.
 // The reader checks every size, count and frame number before it uses it, and a message that is
 // short, long, out of range or of another protocol is refused as a whole: nothing from outside is
-// trusted. The layout of the header and of Hello and Refusal never changes between versions, so
-// two different versions can always tell each other which they are.
+// trusted. The header, and the version text that opens Hello and Refusal, never change between
+// versions, so two different versions can always tell each other which they are. Every message
+// of a match (all but Hello, Refusal, Ping and Pong) goes sealed by the match's key (MatchKey.h),
+// which adds kSealBytes.
 #pragma once
 
 #include <array>
@@ -19,7 +21,7 @@
 
 namespace zb::net {
 
-constexpr std::uint8_t kProtocolVersion = 1;
+constexpr std::uint8_t kProtocolVersion = 2;
 // Bytes of the largest message: well inside one unfragmented datagram.
 constexpr std::size_t kMaxMessageBytes = 1200;
 // A frame carries at most this many key presses of one side (the console's queue holds 16 in all).
@@ -30,6 +32,14 @@ constexpr int kMaxFramesPerMessage = 64;
 constexpr int kMaxRoundEndsPerMessage = 4;
 constexpr std::size_t kMaxVersionBytes = 32;
 constexpr std::size_t kJoinCodeBytes = 6;
+// The random values each side brings to the meeting, and the joiner's proof that it holds the
+// join code (the code itself never travels).
+constexpr std::size_t kNonceBytes = 16;
+constexpr std::size_t kProofBytes = 16;
+using Nonce = std::array<std::uint8_t, kNonceBytes>;
+using Proof = std::array<std::uint8_t, kProofBytes>;
+// What a seal adds to a message: its sequence number and its tag.
+constexpr std::size_t kSealBytes = 4 + 16;
 // The input delay, in frames, is always within 1 .. kMaxDelayFrames.
 constexpr int kMaxDelayFrames = 32;
 
@@ -52,11 +62,11 @@ struct RoundEnd {
 };
 
 enum class MessageKind : std::uint8_t {
-  Hello = 1,    // joiner to host: who I am and the code I was given
+  Hello = 1,    // joiner to host: who I am, and proof that I was given the code
   Refusal = 2,  // host to joiner: why not
   Ping = 3,     // host to joiner: measuring the round trip before play
   Pong = 4,     // joiner to host: the ping's stamp back
-  Welcome = 5,  // host to joiner: the match's seed and first input delay
+  Welcome = 5,  // host to joiner: the match's seed and first input delay (the first sealed one)
   Frames = 6,   // either way, through the match: keys, acknowledgements, round ends, clocks
   Bye = 7,      // either way: this side's game has ended
 };
@@ -66,7 +76,8 @@ enum class RefusalReason : std::uint8_t { WrongCode = 1, Full = 2, Version = 3 }
 struct Hello {
   std::uint8_t protocol = kProtocolVersion;
   std::string gameVersion;  // at most kMaxVersionBytes, printable ASCII
-  std::string joinCode;     // exactly kJoinCodeBytes, printable ASCII
+  Nonce nonce{};            // the joiner's, fresh for each meeting
+  Proof proof{};            // HelloProof(code, nonce)
 };
 
 struct Refusal {
@@ -82,6 +93,7 @@ struct Ping {
 struct Welcome {
   std::uint64_t seed = 0;
   std::uint8_t delay = 1;  // 1 .. kMaxDelayFrames
+  Nonce nonce{};           // the host's, fresh for each meeting: with the joiner's, keys the match
 };
 
 struct Frames {
@@ -124,8 +136,9 @@ struct Message {
 // their limits. Returns the size.
 std::size_t Encode(const Message& message, std::vector<std::uint8_t>& out);
 
-// Reads one datagram. Empty when it is not a sound message of this protocol; but a Hello or a
-// Refusal of another protocol version is read (its version fields are what the handshake needs).
+// Reads one unsealed message. Empty when it is not a sound message of this protocol; but a Hello
+// or a Refusal of another protocol version is read as far as its version (what the handshake
+// needs), whatever follows.
 std::optional<Message> Decode(std::span<const std::uint8_t> bytes);
 
 // A version string is sound when it is 1 .. kMaxVersionBytes of printable ASCII.

@@ -126,6 +126,12 @@ void NetSession::PlayFrame(bool tick, Console& console) {
     engine_.NoteRoundEnd(roundsEnded_, sum, nextDelay_);
     roundChecksums_.push_back(sum);
     ++roundsEnded_;
+    // Keys scheduled up to this frame were pressed before the panel showed on their presser's
+    // screen (in the round's last ticks), and the delay would carry them into its wait to end it
+    // unseen: at one keyboard they went to play. They are dropped on both machines alike, since
+    // both know this frame and the round's delay.
+    lateFrom_ = frame_;
+    lateUntil_ = frame_ + static_cast<std::uint32_t>(engine_.Delay()) + 1;
   }
   engine_.Schedule(frame_);
   SendFrames(false);
@@ -133,11 +139,12 @@ void NetSession::PlayFrame(bool tick, Console& console) {
   const double waited = AwaitFrame();
   if (tick) engine_.NoteTickPlayed(frame_, RealMillis(), waited);
   if (keepStats_ && tick) stats_.tickWaitsMillis.push_back(static_cast<float>(waited));
+  const bool late = frame_ >= lateFrom_ && frame_ < lateUntil_;
   for (const RiderId seat : {RiderId::Red, RiderId::Green}) {
     const FrameInput& input = engine_.InputOf(seat, frame_);
     const int by = seat == setup_.seat ? 1 : 2;
     if (input.breakPressed) lastBreakBy_ = by;
-    for (int k = 0; k < input.count; ++k) {
+    for (int k = 0; k < (late ? 0 : input.count); ++k) {
       const KeyPress key = input.keys[static_cast<std::size_t>(k)];
       if (key == ExtendedKey(kScanAltQ)) lastQuitBy_ = by;
       if (console.FeedKey(key)) {
@@ -249,7 +256,7 @@ void NetSession::EndWithError(int code, const std::string& text) {
 }
 
 void NetSession::SendMessage(PeerId peer, const Message& message, bool reliable) {
-  Encode(message, buffer_);
+  setup_.seal.Seal(message, buffer_);
   transport_.Send(peer, buffer_, reliable);
 }
 
@@ -266,12 +273,15 @@ void NetSession::SendFrames(bool withClock) {
 }
 
 void NetSession::HandleMessage(const TransportEvent& event) {
-  const std::optional<Message> m = Decode(event.data);
-  if (!m) return;
   if (event.peer != setup_.peer) {
-    if (setup_.seat == RiderId::Red) admission_.Received(event, *m, RealMillis());
+    const std::optional<Message> m = Decode(event.data);
+    if (m && setup_.seat == RiderId::Red) admission_.Received(event, *m, RealMillis());
     return;
   }
+  // From the player's address, only what its seal opens counts, even as a sign of life: anyone
+  // can send datagrams that seem to come from there.
+  const std::optional<Message> m = setup_.seal.Open(event.data);
+  if (!m) return;
   lastHeardMillis_ = RealMillis();
   if (m->kind == MessageKind::Frames) {
     engine_.Receive(m->frames, lastHeardMillis_);
@@ -280,8 +290,6 @@ void NetSession::HandleMessage(const TransportEvent& event) {
     peerLeft_ = m->bye.left;
     peerCode_ = m->bye.code;
     peerFinalFrames_ = m->bye.frames;
-  } else if (m->kind == MessageKind::Hello) {
-    // The player said hello again (its first Welcome was slow): nothing to do.
   }
 }
 
@@ -319,14 +327,15 @@ void NetSession::AwaitPlayer() {
     KeepAlive();
     if (quitBeforeMatch_ >= 0) throw ProgramExit{quitBeforeMatch_};
     Service(5);
-    const std::optional<Admission::Player> player = admission_.Look(RealMillis());
+    std::optional<Admission::Player> player = admission_.Look(RealMillis());
     if (!player) continue;
     for (const double rtt : player->roundTrips) engine_.AddRttSample(rtt);
     engine_.SetDelay(ChooseDelay(*engine_.RecentRtt()));
     stats_.delayChosen = stats_.delayLast = engine_.Delay();
     setup_.peer = player->peer;
     setup_.peerAddress = player->address;
-    admission_.Welcome(setup_.peer, setup_.seed, engine_.Delay());
+    admission_.Welcome(*player, setup_.seed, engine_.Delay());
+    setup_.seal = player->seal;
     started_ = true;
     lastHeardMillis_ = RealMillis();
     lines_.status("playing with " + setup_.peerAddress);

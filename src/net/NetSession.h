@@ -13,7 +13,8 @@
 // with every connection but the player's handed to its Admission, during the match too;
 // "waiting for the other player" after half a second without its keys; the end after 10 seconds
 // of silence, or of one wait while the other side talks but its game does not go on; the end of
-// both games when one side's person leaves; a difference ends both: a checksum at a round's end,
+// both games when one side's person leaves; keys pressed in a round's last ticks kept from its
+// panel (the delay would bring them there); a difference ends both: a checksum at a round's end,
 // or a round that ended on one side while the other's frames show its game went on. Each end is
 // one line on standard error and an exit code of its own.
 #pragma once
@@ -138,6 +139,8 @@ class NetSession final : public KeyGate, public KeyFeed {
   bool tickSinceWait_ = false;
   std::uint32_t roundsEnded_ = 0;
   std::uint32_t roundsChecked_ = 0;
+  // Frames [lateFrom_, lateUntil_) carry keys pressed before the last round's end: not fed.
+  std::uint32_t lateFrom_ = 0, lateUntil_ = 0;
   std::int64_t lastHeardMillis_ = 0;
   std::int64_t lastSentMillis_ = 0;
   double lastTickMillisExact_ = -1;

@@ -2,11 +2,13 @@
 // when, how the player's round trip is measured and when it counts as measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "net/Admission.h"
+#include "net/MatchKey.h"
 #include "net/Messages.h"
 
 namespace zb::net {
@@ -25,12 +27,17 @@ class Door final : public Transport {
   };
   std::vector<Sent> sent;
   std::vector<PeerId> dropped, disconnected;
+  std::vector<std::uint8_t> welcomeBytes;
+  std::vector<std::vector<std::uint8_t>> raw;  // each datagram sent, as it went
 
   bool Next(TransportEvent&, int) override { return false; }
   void Send(PeerId peer, std::span<const std::uint8_t> bytes, bool reliable) override {
-    const std::optional<Message> m = Decode(bytes);
+    std::optional<Message> m = Decode(bytes);
+    if (!m) m = MatchSeal::Peek(bytes);  // the Welcome goes sealed
     ASSERT_TRUE(m.has_value()) << "the door sent a message that does not read back";
     sent.push_back(Sent{peer, *m, reliable});
+    raw.emplace_back(bytes.begin(), bytes.end());
+    if (m->kind == MessageKind::Welcome) welcomeBytes.assign(bytes.begin(), bytes.end());
   }
   void Flush() override {}
   void Disconnect(PeerId peer) override { disconnected.push_back(peer); }
@@ -62,6 +69,11 @@ struct Fixture {
     l.line = [this](const std::string& text) { lines.push_back(text); };
     return l;
   }
+  static Nonce NonceOf(PeerId peer) {
+    Nonce n{};
+    n.fill(static_cast<std::uint8_t>(peer));
+    return n;
+  }
   static TransportEvent From(PeerId peer) {
     TransportEvent e;
     e.peer = peer;
@@ -75,7 +87,8 @@ struct Fixture {
     m.kind = MessageKind::Hello;
     m.hello.protocol = protocol;
     m.hello.gameVersion = version;
-    m.hello.joinCode = code;
+    m.hello.nonce = NonceOf(peer);
+    m.hello.proof = HelloProof(code, m.hello.nonce);
     admission.Received(From(peer), m, now);
   }
   // Answers every ping sent so far that has not been answered, at `now`.
@@ -148,9 +161,11 @@ TEST(Admission, AWrongHelloIsRefusedWithItsReasonAndALineAndItsConnectionEnds) {
       {"the code and more", "ABC2345", "1.0", kProtocolVersion, RefusalReason::WrongCode,
        "refused 10.0.0.1:7777: wrong join code"},
       {"another game version", kCode, "1.1", kProtocolVersion, RefusalReason::Version,
-       "refused 10.0.0.1:7777: it runs version 1.1 (protocol 1), this game 1.0 (protocol 1)"},
+       "refused 10.0.0.1:7777: it runs version 1.1 (protocol " + std::to_string(kProtocolVersion) +
+           "), this game 1.0 (protocol " + std::to_string(kProtocolVersion) + ")"},
       {"another protocol", kCode, "1.0", kProtocolVersion + 1, RefusalReason::Version,
-       "refused 10.0.0.1:7777: it runs version 1.0 (protocol 2), this game 1.0 (protocol 1)"},
+       "refused 10.0.0.1:7777: it runs version 1.0 (protocol " + std::to_string(kProtocolVersion + 1) +
+           "), this game 1.0 (protocol " + std::to_string(kProtocolVersion) + ")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,12 +211,25 @@ TEST(Admission, TheRightHelloIsPinged20TimesAndGivesThePlayerWith20RoundTrips) {
   }
   EXPECT_TRUE(f.door.dropped.empty()) << "the one that said hello is no stranger to let go";
 
-  f.admission.Welcome(1, 0x123456789ABCDEFull, 3);
+  f.admission.Welcome(*player, 0x123456789ABCDEFull, 3);
   const std::vector<Door::Sent> welcome = f.door.SentOf(MessageKind::Welcome);
   ASSERT_EQ(welcome.size(), 1u);
   EXPECT_TRUE(welcome[0].reliable);
   EXPECT_EQ(welcome[0].message.welcome.seed, 0x123456789ABCDEFull);
   EXPECT_EQ(welcome[0].message.welcome.delay, 3);
+  // Sealed by the key of this meeting: the joiner with the code and its nonce opens it, and
+  // nothing else does (another code, another nonce, the host's own seal).
+  const Nonce hostNonce = welcome[0].message.welcome.nonce;
+  EXPECT_NE(hostNonce, Nonce{});
+  MatchSeal joiner(kCode, Fixture::NonceOf(1), hostNonce, /*hostSide=*/false);
+  MatchSeal wrongCode("ABC235", Fixture::NonceOf(1), hostNonce, false);
+  MatchSeal wrongNonce(kCode, Fixture::NonceOf(2), hostNonce, false);
+  MatchSeal hostSide(kCode, Fixture::NonceOf(1), hostNonce, true);
+  EXPECT_FALSE(wrongCode.Open(f.door.welcomeBytes));
+  EXPECT_FALSE(wrongNonce.Open(f.door.welcomeBytes));
+  EXPECT_FALSE(hostSide.Open(f.door.welcomeBytes));
+  ASSERT_TRUE(joiner.Open(f.door.welcomeBytes));
+  EXPECT_FALSE(Decode(f.door.welcomeBytes)) << "a sealed message is never read as a plain one";
 
   // The match is full: a newcomer is refused whether it connects or says a right hello.
   f.Connect(2, now);
@@ -257,6 +285,99 @@ TEST(Admission, ACandidateWithoutAPongIsLetGoAfter3SecondsAndTheNextMayJoin) {
   f.Pong(1, kStart + 4110, answered);
   f.admission.Look(kStart + 7200);
   EXPECT_EQ(f.door.dropped, (std::vector<PeerId>{1, 4}));
+}
+
+// The joiner's transport to a host that is a Fixture's door, turned at each look for an event:
+// what the joiner sends reaches the door at once, what the door sends comes back in order, and
+// `forged` datagrams arrive first, as from the host's address.
+class ToTheDoor final : public Transport {
+ public:
+  explicit ToTheDoor(Fixture& f) : f_(f) {}
+  std::vector<std::vector<std::uint8_t>> joinerSent, forged;
+  std::optional<Admission::Player> player;
+
+  bool Next(TransportEvent& e, int) override {
+    e.peer = 0;
+    if (!connected_) {
+      connected_ = true;
+      e.kind = TransportEvent::Kind::Connected;
+      return true;
+    }
+    now_ += 5;
+    if (!player && (player = f_.admission.Look(now_))) f_.admission.Welcome(*player, 0xFEEDull, 3);
+    if (!forged.empty()) {
+      e.data = forged.front();
+      forged.erase(forged.begin());
+    } else if (passed_ < f_.door.raw.size()) {
+      e.data = f_.door.raw[passed_++];
+    } else {
+      return false;
+    }
+    e.kind = TransportEvent::Kind::Received;
+    return true;
+  }
+  void Send(PeerId, std::span<const std::uint8_t> bytes, bool) override {
+    joinerSent.emplace_back(bytes.begin(), bytes.end());
+    const std::optional<Message> m = Decode(bytes);
+    ASSERT_TRUE(m.has_value());
+    f_.admission.Received(Fixture::From(1), *m, now_);
+  }
+  void Flush() override {}
+  void Disconnect(PeerId) override {}
+  void Drop(PeerId) override {}
+  TransportCounts Counts() const override { return {}; }
+
+ private:
+  Fixture& f_;
+  bool connected_ = false;
+  std::size_t passed_ = 0;
+  std::int64_t now_ = kStart;
+};
+
+TEST(Admission, TheJoinerProvesTheCodeWithoutSendingItAndTakesOnlyAWelcomeSealedForThisMeeting) {
+  Fixture f;
+  f.Connect(1, kStart);
+  ToTheDoor link(f);
+  // Welcomes that are not the host's: unsealed, and sealed by a key made without the code.
+  Message fake;
+  fake.kind = MessageKind::Welcome;
+  fake.welcome.seed = 666;
+  std::vector<std::uint8_t> bytes;
+  Encode(fake, bytes);
+  link.forged.push_back(bytes);
+  MatchSeal guess("ZZZZZZ", Nonce{}, Nonce{}, /*hostSide=*/true);
+  guess.Seal(fake, bytes);
+  link.forged.push_back(bytes);
+
+  NetSetup setup;
+  setup.seat = RiderId::Green;
+  setup.gameVersion = "1.0";
+  setup.joinCode = kCode;
+  ASSERT_EQ(JoinHandshake(link, setup, "host:1", 5000), std::nullopt);
+  ASSERT_TRUE(link.player.has_value());
+  EXPECT_EQ(setup.seed, 0xFEEDull);
+  EXPECT_EQ(setup.delay, 3);
+  // No datagram of the joiner's holds the code.
+  const std::string code = kCode;
+  for (const std::vector<std::uint8_t>& sent : link.joinerSent) {
+    EXPECT_EQ(std::search(sent.begin(), sent.end(), code.begin(), code.end()), sent.end());
+  }
+  // Both sides hold the same keys: each opens what the other seals, once.
+  Message frames;
+  frames.kind = MessageKind::Frames;
+  link.player->seal.Seal(frames, bytes);
+  ASSERT_TRUE(setup.seal.Open(bytes));
+  EXPECT_FALSE(setup.seal.Open(bytes)) << "the same datagram again";
+  setup.seal.Seal(frames, bytes);
+  ASSERT_TRUE(link.player->seal.Open(bytes));
+
+  // A wrong code is refused as it always was, on both sides.
+  Fixture g;
+  g.Connect(1, kStart);
+  ToTheDoor wrong(g);
+  setup.joinCode = "ABC235";
+  EXPECT_EQ(JoinHandshake(wrong, setup, "host:1", 5000), "the host at host:1 refused the join code ABC235");
+  EXPECT_EQ(g.lines, std::vector<std::string>{"refused 10.0.0.1:7777: wrong join code"});
 }
 
 }  // namespace

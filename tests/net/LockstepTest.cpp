@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/Lockstep.h"
+#include "net/MatchKey.h"
 #include "net/MemoryLink.h"
 #include "net/Messages.h"
 
@@ -36,13 +37,25 @@ struct Side {
   // as the joiner does at the next round's start, a stop at this frame until the other side's
   // round end has come.
   std::uint32_t roundEndAt = UINT32_MAX, awaitPeerRoundEndAt = UINT32_MAX;
+  // Sealed messages, as in a match: what the seal does not open is dropped and counted. Without
+  // a seal every datagram must be a sound message the lockstep takes, unless `trusting` (a test
+  // of what forged datagrams do to an unsealed match).
+  MatchSeal* seal = nullptr;
+  bool trusting = false;
+  int dropped = 0;
+  std::vector<std::vector<std::uint8_t>> sentBytes;
 
   void Send(std::int64_t now) {
     Message m;
     m.kind = MessageKind::Frames;
     engine.Build(m.frames, now, true);
     std::vector<std::uint8_t> bytes;
-    Encode(m, bytes);
+    if (seal != nullptr) {
+      seal->Seal(m, bytes);
+    } else {
+      Encode(m, bytes);
+    }
+    if (seal != nullptr) sentBytes.push_back(bytes);
     largestMessage = std::max(largestMessage, bytes.size());
     link.Send(0, bytes, false);
     lastSent = now;
@@ -51,8 +64,16 @@ struct Side {
     TransportEvent event;
     while (link.Next(event, 0)) {
       if (event.kind != TransportEvent::Kind::Received) continue;
-      const std::optional<Message> m = Decode(event.data);
+      const std::optional<Message> m = seal != nullptr ? seal->Open(event.data) : Decode(event.data);
+      if (!m && (seal != nullptr || trusting)) {
+        ++dropped;
+        continue;
+      }
       ASSERT_TRUE(m);
+      if (trusting) {
+        if (m->kind == MessageKind::Frames) engine.Receive(m->frames, now);
+        continue;
+      }
       EXPECT_TRUE(engine.Receive(m->frames, now));
     }
     if (now < nextAt) return;
@@ -375,6 +396,85 @@ TEST(Lockstep, OnlyTheSideAheadSlows) {
     engine.Schedule(0);
     engine.NoteTickPlayed(0, 1000 + c.playedAfterArrival, 0);
     EXPECT_EQ(engine.PhaseCorrectionMillis() > 0, c.slows) << c.what;
+  }
+}
+
+// Datagrams forged with the other side's address, as a hostile user sends them to each side:
+// random bodies at 2,000 a second, round ends that differ at 50 a second (plain, and sealed by a
+// key guessed without the code), and each side's own earlier messages played back. Unsealed, the
+// forged round end stops the match as a difference; sealed, every forged datagram is dropped
+// and the match goes on with both sides agreeing on every key and on the round's end.
+TEST(Lockstep, ForgedDatagramsAreDroppedWhenTheMessagesAreSealed) {
+  for (const bool sealed : {false, true}) {
+    SCOPED_TRACE(sealed ? "sealed" : "unsealed");
+    MemoryLink link({20, 5, 2}, 13);
+    const Nonce joinerNonce = FreshNonce(), hostNonce = FreshNonce();
+    MatchSeal redSeal("K7QMZP", joinerNonce, hostNonce, true), greenSeal("K7QMZP", joinerNonce, hostNonce, false);
+    MatchSeal guess("K7QMZQ", joinerNonce, hostNonce, false);
+    const int delay = ChooseDelay(50);
+    Side red(RiderId::Red, link.Side(0), delay, 1), green(RiderId::Green, link.Side(1), delay, 2);
+    if (sealed) {
+      red.seal = &redSeal;
+      green.seal = &greenSeal;
+    } else {
+      red.trusting = green.trusting = true;
+    }
+    red.roundEndAt = green.roundEndAt = 200;
+    green.awaitPeerRoundEndAt = 230;
+    std::uint64_t random = 99;
+    auto next = [&random] {
+      random = random * 6364136223846793005ull + 1442695040888963407ull;
+      return random >> 33;
+    };
+    bool differed = false;
+    for (std::int64_t t = 0; t < 8000; ++t) {
+      for (int to = 0; to < 2; ++to) {
+        Transport& as = link.Side(1 - to);  // what is posted there arrives at `to` from the other's address
+        for (int k = 0; k < 2; ++k) {
+          std::vector<std::uint8_t> junk(1 + next() % 40);
+          for (std::uint8_t& b : junk) b = static_cast<std::uint8_t>(next());
+          if (k == 0 && junk.size() > 2) junk[0] = 0xB7, junk[1] = kProtocolVersion;
+          as.Send(0, junk, false);
+        }
+        if (t % 20 == 0) {
+          Message forged;
+          forged.kind = MessageKind::Frames;
+          forged.frames.roundEnds = {RoundEnd{0, 0xBAD, 0}};
+          std::vector<std::uint8_t> bytes;
+          if (t % 40 == 0) {
+            guess.Seal(forged, bytes);
+          } else {
+            Encode(forged, bytes);
+          }
+          as.Send(0, bytes, false);
+        }
+        // The sender's own genuine messages, half a second late.
+        const Side& sender = to == 0 ? green : red;
+        if (t % 50 == 0 && sender.sentBytes.size() > 40) {
+          as.Send(0, sender.sentBytes[sender.sentBytes.size() - 40], false);
+        }
+      }
+      red.Step(link.Now());
+      green.Step(link.Now());
+      differed = differed || red.engine.RoundAgreement(0) == Lockstep::Agreement::Differ ||
+                 green.engine.RoundAgreement(0) == Lockstep::Agreement::Differ;
+      link.Advance(1);
+    }
+    if (!sealed) {
+      // Unsealed, forged frames and round ends are taken as the other side's: the match stops,
+      // as a difference or waiting on frames that never match.
+      const std::optional<RoundEnd> taken = red.engine.PeerRoundEnd(0);
+      EXPECT_TRUE(differed || (taken && taken->checksum != 1234)) << "a forged round end was believed";
+      EXPECT_TRUE(differed || red.frame < 400 || green.frame < 400);
+      continue;
+    }
+    EXPECT_FALSE(differed);
+    EXPECT_EQ(red.engine.RoundAgreement(0), Lockstep::Agreement::Agree);
+    EXPECT_EQ(green.engine.RoundAgreement(0), Lockstep::Agreement::Agree);
+    ExpectAgreement(red, green, "forged");
+    EXPECT_GT(green.frame, 400u);
+    EXPECT_GT(red.dropped, 16000);
+    EXPECT_GT(green.dropped, 16000);
   }
 }
 

@@ -34,7 +34,8 @@ std::vector<Message> Samples() {
   Message m;
   m.kind = MessageKind::Hello;
   m.hello.gameVersion = "1.0.0";
-  m.hello.joinCode = "K7QMZP";
+  m.hello.nonce.fill(0xA5);
+  m.hello.proof.fill(0x5A);
   all.push_back(m);
   m = {};
   m.kind = MessageKind::Refusal;
@@ -51,6 +52,7 @@ std::vector<Message> Samples() {
   m.kind = MessageKind::Welcome;
   m.welcome.seed = 0x0123456789ABCDEFull;
   m.welcome.delay = kMaxDelayFrames;
+  m.welcome.nonce.fill(0xC3);
   all.push_back(m);
   all.push_back(SampleFrames());
   m = {};
@@ -111,14 +113,10 @@ TEST(Messages, FieldsBeyondTheirLimitsAreRefused) {
   EXPECT_FALSE(Decode(Bytes(welcome))) << "a delay of 0";
   Message hello;
   hello.kind = MessageKind::Hello;
-  hello.hello.joinCode = "K7QMZP";
   for (const std::string& version : {std::string(), std::string(kMaxVersionBytes + 1, '1'), std::string("1 0")}) {
     hello.hello.gameVersion = version;
     EXPECT_FALSE(Decode(Bytes(hello))) << "version '" << version << "'";
   }
-  hello.hello.gameVersion = "1.0";
-  hello.hello.joinCode = "K7QMZ";
-  EXPECT_FALSE(Decode(Bytes(hello))) << "a short code";
 }
 
 TEST(Messages, ByteLevelDamageIsRefused) {
@@ -146,11 +144,20 @@ TEST(Messages, AHelloOrRefusalOfAnotherProtocolIsStillReadSoVersionsCanMeet) {
   hello.kind = MessageKind::Hello;
   hello.hello.protocol = kProtocolVersion + 1;
   hello.hello.gameVersion = "2.0.0";
-  hello.hello.joinCode = "ABCDEF";
   const std::optional<Message> back = Decode(Bytes(hello));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->hello.protocol, kProtocolVersion + 1);
   EXPECT_EQ(back->hello.gameVersion, "2.0.0");
+  // The hello of the first protocol, which carried the code as text after the version: its
+  // version still reads, and so does its refusal.
+  const std::vector<std::uint8_t> first = {0xB7, 1, 1, 3, '1', '.', '0', 6, 'A', 'B', 'C', 'D', 'E', 'F'};
+  const std::optional<Message> old = Decode(first);
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->hello.protocol, 1);
+  EXPECT_EQ(old->hello.gameVersion, "1.0");
+  const std::vector<std::uint8_t> refusal = {0xB7, 1, 2, 3, 3, '1', '.', '0'};
+  ASSERT_TRUE(Decode(refusal));
+  EXPECT_EQ(Decode(refusal)->refusal.reason, RefusalReason::Version);
 }
 
 TEST(Messages, RunsOfEmptyFramesTakeOneByteAndNeverOverrunTheCount) {
@@ -185,7 +192,7 @@ TEST(Messages, TheLargestFramesMessageFitsOneDatagram) {
   for (std::uint32_t r = 0; r < kMaxRoundEndsPerMessage; ++r) m.frames.roundEnds.push_back(RoundEnd{0xFFFFFFF0 + r, 1, 1});
   m.frames.first = m.frames.ack = m.frames.roundAck = 0xFFFFFF00;
   const std::vector<std::uint8_t> bytes = Bytes(m);
-  EXPECT_LE(bytes.size(), kMaxMessageBytes);
+  EXPECT_LE(bytes.size() + kSealBytes, kMaxMessageBytes) << "sealed, too";
   EXPECT_TRUE(Decode(bytes));
 }
 

@@ -11,6 +11,7 @@
 
 #include "game/Game.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "net/MatchKey.h"
 #include "net/NetSession.h"
 #include "platform/Console.h"
 #include "platform/Machine.h"
@@ -105,13 +106,16 @@ TEST(Session, MessagesThatFlowWhileTheOtherGameDoesNotGoOnEndTheMatchAfter10Seco
   HeadlessHost host;
   ScriptedTransport transport;
   auto last = std::chrono::steady_clock::now();
+  // The host's messages come sealed as a real host's do, so that they count as word from it.
+  const Nonce joinerNonce = FreshNonce(), hostNonce = FreshNonce();
+  MatchSeal hostSeal("ABC234", joinerNonce, hostNonce, /*hostSide=*/true);
   transport.next = [&](TransportEvent& event) {
     if (std::chrono::steady_clock::now() - last < std::chrono::milliseconds(15)) return false;
     last = std::chrono::steady_clock::now();
     Message m;
     m.kind = MessageKind::Frames;  // acknowledges nothing and brings no frame
     std::vector<std::uint8_t> bytes;
-    Encode(m, bytes);
+    hostSeal.Seal(m, bytes);
     event.kind = TransportEvent::Kind::Received;
     event.peer = 0;
     event.data = bytes;
@@ -121,6 +125,7 @@ TEST(Session, MessagesThatFlowWhileTheOtherGameDoesNotGoOnEndTheMatchAfter10Seco
   setup.seat = RiderId::Green;
   setup.peer = 0;
   setup.delay = 2;
+  setup.seal = MatchSeal("ABC234", joinerNonce, hostNonce, /*hostSide=*/false);
   const Played played = Play(host, transport, setup);
   EXPECT_EQ(played.code, kExitConnectionLost);
   ASSERT_EQ(played.errors.size(), 1u);

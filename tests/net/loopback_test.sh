@@ -1,5 +1,5 @@
 # Network play on loopback, two headless peers as two processes: a match of three rounds ends
-# alike on both sides with equal replays; a wrong code, a third machine and another version are
+# alike on both sides with equal replays, no panel ended by a key pressed before it showed; a wrong code, a third machine and another version are
 # refused with a line on both sides and the refused side's own exit code; a side killed ends the
 # other after 10 s of silence; a side stopped for 3 s resumes and the match ends alike; the other
 # player's Alt+Q and Ctrl-Break said on the terminal; connections that never finish connecting or
@@ -20,8 +20,8 @@ expect_exit wrong 4
 expect_line wrong err "refused the join code ABCDEG"
 expect_line host out "wrong join code"
 expect_exit version 4
-expect_line version err "runs version test (protocol 1), this game is version other (protocol 1)"
-expect_line host out "it runs version other (protocol 1), this game test (protocol 1)"
+expect_line version err "runs version test (protocol 2), this game is version other (protocol 2)"
+expect_line host out "it runs version other (protocol 2), this game test (protocol 2)"
 start_peer join "$PEER" --join "127.0.0.1:$base" ABCDEF --record "$NET_TMP/join.zbr" --paced
 sleep 1
 start_peer third "$PEER" --join "127.0.0.1:$base" ABCDEF
@@ -36,6 +36,13 @@ expect_exit join 0
 expect_same_match host join
 expect_line join out "the other player ended the match (Alt+Q)"
 echo "match: $(result_of host | cut -c1-60)..."
+# The computer's keys of a round's last ticks reach neither side's panel: each stood until a
+# space pressed at it (300 ms on the host, 450 ms on the joiner) came through.
+for side in host join; do
+  shortest=$(sed -n 's/^shortest panel \(-\?[0-9]*\) ms$/\1/p' "$NET_TMP/$side.out")
+  [ -n "$shortest" ] && [ "$shortest" -ge 300 ] || fail "$side: a panel stood only ${shortest:-?} ms"
+done
+echo "panels: each stood until a key pressed at it"
 
 # One connect datagram, caught on its way, sent again from four ports of this machine and then
 # from a new port every 1.5 seconds; and four connections that never say hello. A real joiner after

@@ -11,6 +11,8 @@
 // every random number of this machine N (below the bound asked), so that its game goes otherwise.
 //   zb_net_peer --silent ADDRESS:PORT SECONDS
 // connects and says nothing for that long (a connection that never says hello).
+// It also prints how long the shortest panel of a round's end stood, on the virtual clock: the
+// computer's keys of a round's last ticks must not end it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,7 +60,8 @@ class PacedHeadless final : public zb::HeadlessHost {
 class Referee final : public zb::InputSource {
  public:
   Referee(std::int64_t afterMicros, int rounds) : after_(afterMicros), rounds_(rounds) {}
-  void AtPause(const zb::Surface&, zb::Console& keys, std::int64_t) override {
+  void AtPause(const zb::Surface&, zb::Console& keys, std::int64_t now) override {
+    if (waiting_ && ended_ > 0 && (shortestPanel_ < 0 || now - since_ < shortestPanel_)) shortestPanel_ = now - since_;
     waiting_ = false;
     if (rounds_ > 0 && ended_ >= rounds_ && !quit_) {
       quit_ = keys.PushKey(zb::ExtendedKey(zb::kScanAltQ));
@@ -74,13 +77,15 @@ class Referee final : public zb::InputSource {
     seenTick_ = true;
     if (!pressed_ && now - since_ >= after_) pressed_ = keys.PushKey(zb::CharKey(' '));
   }
+  // Of the panels at rounds' ends that gave way to a next round; -1 before any.
+  std::int64_t ShortestPanelMicros() const { return shortestPanel_; }
 
  private:
   std::int64_t after_;
   int rounds_;
   int ended_ = 0;
   bool waiting_ = false, pressed_ = false, quit_ = false, seenTick_ = false;
-  std::int64_t since_ = 0;
+  std::int64_t since_ = 0, shortestPanel_ = -1;
 };
 
 double Percentile(std::vector<float> values, double p) {
@@ -144,6 +149,7 @@ int main(int argc, char** argv) {
       rounds = std::atoi(next().c_str());
     } else if (a == "--paced") {
       paced = true;
+
     } else if (a == "--record") {
       recordFile = next();
     } else if (a == "--stats") {
@@ -202,7 +208,7 @@ int main(int argc, char** argv) {
         std::printf("result code %d frames %u digest %016llx rounds", exitCode, host.FramesPlayed(),
                     static_cast<unsigned long long>(host.LogDigest()));
         for (const std::uint32_t sum : host.RoundChecksums()) std::printf(" %08x", sum);
-        std::printf("\n");
+        std::printf("\nshortest panel %lld ms\n", static_cast<long long>(referee.ShortestPanelMicros() / 1000));
         std::fflush(stdout);
         if (statsFile.empty()) return;
         const zb::net::NetStats& s = host.Stats();
