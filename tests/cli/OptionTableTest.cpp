@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -82,14 +81,16 @@ TEST(OptionTable, ThePageReadsTheTablesNamesFromItsAddress) {
     if (option.page) table.emplace(option.PageName());
   }
   std::set<std::string> page;
-  const std::regex read(R"(\.(?:get|getAll|has|set|delete)\('([^']*)')");
   const std::filesystem::path folder = std::filesystem::path(ZB_SOURCE_DIR) / "src/hosts/web/page";
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string ext = entry.path().extension().string();
     if (ext != ".js" && ext != ".html") continue;
     const std::string text = ReadSource("src/hosts/web/page/" + entry.path().filename().string());
-    for (std::sregex_iterator it(text.begin(), text.end(), read), end; it != end; ++it) {
-      page.insert((*it)[1].str());
+    for (const std::string call : {".get('", ".getAll('", ".has('", ".set('", ".delete('"}) {
+      for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+        const std::size_t from = at + call.size(), to = text.find('\'', from);
+        if (to != std::string::npos) page.insert(text.substr(from, to - from));
+      }
     }
   }
   ASSERT_FALSE(page.empty()) << folder;
