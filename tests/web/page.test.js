@@ -314,7 +314,8 @@ test('?mute starts the page with the sound off without changing the remembered c
 });
 
 // The speaker's sleep in a silence, heard through a recorder of its output: over HTTP only, where
-// the page may load the recorder's code (the single file has the same speaker).
+// the page may load the recorder's code (the single file has the same speaker). The last wake is
+// made slow on purpose, as an audio device that takes a while to start again.
 test('the audio sleeps after a second of silence, not while a bag hops; a click wakes it and sounds as ' +
      'long, and as long after its moment, as a click while it runs', async () => {
   const page = await lib.openGame(shared.browser, lib.outputs(shared.server)[0].url(`?seed=${SEED_NO_BAG}`));
@@ -388,12 +389,22 @@ test('the audio sleeps after a second of silence, not while a bag hops; a click 
     await sleep(150);
     woken.push(context.state);
     gaps.push(outputGap());
+    // Asleep again, and this time slow to wake: the audio runs again only 50 ms after it is asked
+    // to, later than the lead, so both edges of the click wait for it.
+    await asleepAfter(clicks[clicks.length - 1].off);
+    asleep.push(context.state);
+    const resume = context.resume.bind(context);
+    context.resume = () => sleep(50).then(resume);
+    await click();
+    await sleep(250);
+    woken.push(context.state);
+    gaps.push(outputGap());
     return { clicks, loud, rate: context.sampleRate, hopped, sleptAfter, asleep, woken, gaps };
   });
   assert.deepEqual(heard.hopped, [], 'the audio stays awake while clicks come every 300 ms');
-  assert.deepEqual(heard.asleep, ['suspended', 'suspended'], 'the audio sleeps in a silence');
+  assert.deepEqual(heard.asleep, ['suspended', 'suspended', 'suspended'], 'the audio sleeps in a silence');
   assert.ok(heard.sleptAfter > 900 && heard.sleptAfter < 2000, `it slept ${heard.sleptAfter.toFixed(0)} ms after the last click`);
-  assert.deepEqual(heard.woken, ['running', 'running'], 'a click wakes it');
+  assert.deepEqual(heard.woken, ['running', 'running', 'running'], 'a click wakes it');
   // The recorded blocks as clicks: a new one after a gap of a whole period.
   const sounds = [];
   for (const [first, last] of heard.loud) {
@@ -412,10 +423,13 @@ test('the audio sleeps after a second of silence, not while a bag hops; a click 
   const text = (m) => `${m.length.toFixed(1)} ms long (held ${m.held.toFixed(1)}), heard ${m.after.toFixed(1)} ms after its moment`;
   for (const m of measured) assert.ok(Math.abs(m.length - m.held) < 1.5, `a click ${text(m)}`);
   const usual = running.map((m) => m.after).sort((a, b) => a - b)[2];
-  for (const woken of measured.slice(5)) {
+  for (const woken of measured.slice(5, 7)) {
     assert.ok(Math.abs(woken.after - usual) < 2, `a click that woke the audio ${text(woken)}; while it ran: ` +
               running.map(text).join('; '));
   }
+  // The slow wake: the click comes later than usual (by as much as the audio was late), whole.
+  const slow = measured[7];
+  assert.ok(slow.after > usual + 5, `a click that woke the audio late ${text(slow)}; while it ran, ${usual.toFixed(1)} ms after`);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -1,6 +1,7 @@
 // The Pause key in the page, against the served index.html: the ticks stand still, the page's
 // title says so, and the next key (Green's D) only resumes: it never reaches the game's queue,
-// and the round goes on from the tick it stopped at. Ctrl+Pause during a pause is Ctrl-Break.
+// and the round goes on from the tick it stopped at. Ctrl+Pause during a pause is Ctrl-Break. A
+// controller's button resumes as a key does, and nothing a controller does while paused steers.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -52,5 +53,37 @@ test('Ctrl+Pause during a pause is Ctrl-Break', async () => {
   await page.keyboard.press('Control+Pause');
   await lib.until(page, () => window.zelbarrovantine.state === 'ended');
   assert.equal(await page.evaluate(() => window.zelbarrovantine.exitCode), 255);
+  await page.context().close();
+});
+
+// The standard layout's pad buttons.
+const LEFT = 14, DOWN = 13;
+
+test('a controller\'s button resumes the pause; nothing a controller does while paused reaches the game', async () => {
+  const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}`), undefined, lib.scriptedGamepads);
+  const pads = (script, arg) => page.evaluate(([body, a]) => (0, eval)(`(${body})`)(a), [script.toString(), arg]);
+  const red = await pads(() => window.zbTestPads.plug('Red pad'));
+  await page.keyboard.press('Space');
+  await lib.until(page, () => window.zelbarrovantine.ticks >= 5);
+  await page.keyboard.press('Pause');
+  await lib.until(page, () => window.zelbarrovantine.paused);
+  const held = await record(page);
+  // The stick up is no button: the game stays held, longer than the pause's own look.
+  await pads((p) => window.zbTestPads.set(p, { y: -32768 }), red);
+  await page.waitForTimeout(1500);
+  const still = await record(page);
+  assert.equal(still.paused, true, 'the stick resumed the pause');
+  assert.equal(still.ticks, held.ticks);
+  // The pad's left, the stick still up: resumes, and is nobody's.
+  await pads(([p, b]) => window.zbTestPads.set(p, { buttons: [b], y: -32768 }), [red, LEFT]);
+  await lib.until(page, () => !window.zelbarrovantine.paused, null, 3000);
+  await lib.until(page, (t) => window.zelbarrovantine.ticks > t + 10, held.ticks);
+  assert.deepEqual((await record(page)).keys, held.keys, 'what the controller did while paused reached the game');
+  // What it held through the pause is held; a new direction steers as ever.
+  await pads(([p, b]) => window.zbTestPads.set(p, { buttons: [b] }), [red, DOWN]);
+  await lib.until(page, (n) => window.zelbarrovantine.keys.length > n, held.keys.length);
+  const after = await page.evaluate(() => window.zelbarrovantine.keys.map((k) => [k.character, k.scanCode]));
+  assert.deepEqual(after.slice(held.keys.length), [[0, 80]]);
+  assert.deepEqual(page.errors, []);
   await page.context().close();
 });

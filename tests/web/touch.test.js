@@ -1,7 +1,7 @@
 // The page on phones, tablets and windows of every size, in Chromium with touch emulation: the
 // picture's size in each (the README's table), the text kept out of its way, swipes and taps as
-// the riders' keys, the halves of two players, the on-screen pads, the End control, and the
-// smaller picture of a small screen in which no pixel of a trail is lost.
+// the riders' keys, the halves of two players (on a screen that turns too), the on-screen pads,
+// the End control, and the smaller picture of a small screen in which no pixel of a trail is lost.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -142,6 +142,22 @@ test('two players on a tablet: each half of the screen steers its own rider only
   await swipe(page, [560, 300], [560, 500]);
   await keysAre(page, [[32], [119], [0, 75], [100], [0, 80]]);
   assert.equal(await page.evaluate(() => window.zelbarrovantine.state), 'running');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('two players on a tablet that turns: the halves follow the screen\'s new width', async () => {
+  const portrait = { width: 768, height: 1024 }, landscape = { width: 1024, height: 768 };
+  const page = await open(shared.server.url + `?seed=${SEED_NO_BAG}`, portrait, TABLET);
+  await page.touchscreen.tap(100, 300);
+  await lib.until(page, () => window.zelbarrovantine.ticks >= 5);
+  // x = 450 is in Red's half of the upright screen and in Green's of the turned one.
+  await swipe(page, [450, 400], [450, 200]);
+  await page.setViewportSize(landscape);
+  await swipe(page, [450, 400], [450, 200]);
+  await page.setViewportSize(portrait);
+  await swipe(page, [450, 400], [450, 600]);
+  await keysAre(page, [[32], [0, 72], [119], [0, 80]]);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

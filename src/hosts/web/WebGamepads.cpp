@@ -35,6 +35,7 @@ void WebGamepads::Forget(std::int32_t id) {
 
 const WebGamepads::Keys& WebGamepads::Read(const std::int32_t* fields, int count) {
   keys_.count = 0;
+  keys_.buttonDown = false;
   if (fields == nullptr || count < 0 || count > Gamepads::kMaxControllers) count = 0;
   // Departures first: a freed player goes to the controller that has waited longest, before any
   // newcomer of this read.
@@ -57,6 +58,10 @@ const WebGamepads::Keys& WebGamepads::Read(const std::int32_t* fields, int count
         cameOrWent_ = true;
       }
       continue;
+    }
+    const PadState& was = *gamepads_.StateOf(id);
+    for (int b = 0; b < kPadButtonCount; ++b) {
+      if (state.buttons[b] && !was.buttons[b]) keys_.buttonDown = true;
     }
     for (const KeyPress key : gamepads_.Update(id, state)) {
       if (keys_.count < static_cast<int>(keys_.keys.size())) keys_.keys[keys_.count++] = key;

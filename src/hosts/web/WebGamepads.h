@@ -7,9 +7,10 @@
 //    range), so the same dead zone, hysteresis and buttons as on the desktop;
 //  - plugging in and pulling out at any moment: controllers take the players in the order they
 //    arrived, a waiting one takes a freed player, and one that leaves leaves nothing held;
-//  - reading only when asked (Read), at the end of every pause and in the waits for a key, which
-//    the page wakes when a controller changes; the browser is not asked while none is connected,
-//    and not even listened to while nobody is at the page (see page/gamepads.js);
+//  - reading only when asked (Read), at the end of every pause, in the waits for a key and while
+//    the Pause key holds the game, which the page wakes when a controller changes; the browser
+//    is not asked while none is connected, and not even listened to while nobody is at the page
+//    (see page/gamepads.js);
 //  - the line under the canvas that says which controller steers which rider, brought up to
 //    date whenever a controller comes or goes or a player changes hands.
 // Not supported: controllers in another layout (the page names them as not used).
@@ -27,10 +28,12 @@ namespace zb {
 
 class WebGamepads {
  public:
-  // The key presses of one read, in the order they go into the queue.
+  // The key presses of one read, in the order they go into the queue, and whether a button of
+  // a followed controller went down in it (what resumes a pause, keys or none).
   struct Keys {
     std::array<KeyPress, Gamepads::kMaxControllers * PadKeys::kMax> keys{};
     int count = 0;
+    bool buttonDown = false;
     const KeyPress* begin() const { return keys.data(); }
     const KeyPress* end() const { return keys.data() + count; }
   };

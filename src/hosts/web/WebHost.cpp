@@ -201,6 +201,12 @@ void WebHost::HoldWhilePaused() {
   while (clock_.Paused()) {
     int packed = zbTakeKey();
     if (packed < 0) {
+      // A controller's button resumes as a key does; what the controllers do meanwhile is
+      // followed, and reaches no one.
+      if (ReadGamepads().buttonDown) {
+        clock_.Resume(PageMicros());
+        break;
+      }
       zbWaitForInput(kPausedWaitMillis);
       continue;
     }

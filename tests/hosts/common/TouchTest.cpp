@@ -62,6 +62,9 @@ TEST(Touch, OnePersonSwipesAnywhereAndTaps) {
        {{'d', 1, 0, 0}, {'m', 1, d, 0}, {'u', 1, d, 0}, {'d', 1, 0, 0}, {'m', 1, d, 0}, {'u', 1, d, 0}},
        {kRedRight, kRedRight}},
       {"a cancelled finger gives nothing, not even a tap", {{'d', 1, 0, 0}, {'c', 1, 0, 0}, {'u', 1, 0, 0}}, {}},
+      {"a finger that comes down again without a lift starts afresh where it came down",
+       {{'d', 1, 0, 0}, {'m', 1, d, 0}, {'d', 1, 100, 100}, {'m', 1, 100, 100 - d}, {'d', 1, 50, 50}, {'u', 1, 50, 50}},
+       {kRedRight, kRedUp, kSpace}},
       {"unknown fingers give nothing", {{'m', 7, 0, 0}, {'m', 7, 100, 0}, {'u', 7, 100, 0}}, {}},
       {"two fingers at once, each its own swipe",
        {{'d', 1, 0, 0}, {'d', 2, 200, 200}, {'m', 2, 200, 200 + d}, {'m', 1, -d, 0}, {'u', 1, -d, 0}, {'u', 2, 200, 200 + d}},
@@ -105,6 +108,9 @@ TEST(Touch, AFingerKeepsItsPlayerWhenTheScreenChangesAndFingersBeyondTheLimitAre
   touch.SetArea(2000, TouchSteering::Halves);  // turned: 900 is Green's half now
   EXPECT_EQ(Play(touch, {{'m', 1, 900, 100}, {'u', 1, 900, 100}}), std::vector<KeyPress>{kRedDown});
 
+  // A finger that comes down again keeps its one place: the others still find room.
+  for (int i = 0; i < Touch::kMaxFingers; ++i) touch.Down(0, 1500, 0);
+  EXPECT_EQ(touch.FingersDown(), 1);
   for (int id = 0; id < Touch::kMaxFingers + 3; ++id) touch.Down(id, 1500, 0);
   EXPECT_EQ(touch.FingersDown(), Touch::kMaxFingers);
   EXPECT_EQ(touch.Move(Touch::kMaxFingers + 1, 1500, 100).count, 0);

@@ -2,6 +2,7 @@
 // buffers the audio device asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -288,14 +289,19 @@ class DiskSpeaker : public testing::Test {
     unsetenv("SDL_DISKAUDIOFILE");
     std::remove(path_.c_str());
   }
-  // The lengths of the runs of sound in the file, in samples.
-  std::vector<int> Runs() const {
+  // Every sample of the file, as loud or silent.
+  std::vector<bool> Loudness() const {
     std::ifstream in(path_, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<bool> loud;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) loud.push_back(bytes[i] != 0 || bytes[i + 1] != 0);
+    return loud;
+  }
+  // The lengths of the runs of sound in the file, in samples.
+  std::vector<int> Runs() const {
     std::vector<int> runs;
     int run = 0;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      const bool loud = bytes[i] != 0 || bytes[i + 1] != 0;
+    for (const bool loud : Loudness()) {
       if (loud) ++run;
       if (!loud && run > 0) runs.push_back(run), run = 0;
     }
@@ -344,6 +350,37 @@ TEST_F(DiskSpeaker, SleepsWhileSilentAndWakesForAClickOfItsFullLength) {
   const std::vector<int> runs = Runs();
   ASSERT_EQ(runs.size(), 2u);
   for (const int run : runs) EXPECT_NEAR(run, 720, 48) << "15 ms at 48 kHz";
+}
+
+// Woken before the clock would take the stream for stalled (a tenth of a second), the speaker must
+// still start its stream afresh from the wake, not from the callback that fell asleep: the device
+// ran dry meanwhile and plays the woken buffer as it comes. In the file, the buffers made as it
+// wakes place the click one margin (a buffer and a little more) after the wake; a stream that
+// went on from the sleep would place it the time asleep later still.
+TEST_F(DiskSpeaker, AClickThatWakesItSoonIsPlacedByTheWakeNotByTheSleep) {
+  SpeakerOutput speaker;
+  ASSERT_TRUE(speaker.Open());
+  ASSERT_TRUE(Within(4, [&] { return speaker.Asleep(); }));
+  const std::int64_t made = speaker.BuffersMade();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::int64_t on = MonotonicMicros();
+  speaker.SetTone(on, 100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  speaker.SetTone(on + 15000, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  speaker.Close();
+  const std::vector<bool> loud = Loudness();
+  const std::int64_t buffers = speaker.BuffersMade();
+  ASSERT_GT(buffers, made);
+  ASSERT_EQ(loud.size() % static_cast<std::size_t>(buffers), 0u) << "whole buffers in the file";
+  const auto buffer = static_cast<std::int64_t>(loud.size()) / buffers;
+  const auto first = std::find(loud.begin(), loud.end(), true);
+  ASSERT_NE(first, loud.end()) << "the click sounded";
+  // Samples from the first buffer made after the wake to the click's start.
+  const std::int64_t after = (first - loud.begin()) - made * buffer;
+  EXPECT_GE(after, 0);
+  EXPECT_LT(after, 2 * buffer + 48 * 5) << "the click placed " << after << " samples into the woken stream";
+  EXPECT_EQ(Runs().size(), 1u);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The desktop host's game controllers, driven through SDL's virtual joysticks with a game
 // controller mapping of their own: the key codes each player's controller gives, in order, the
 // dead zone and the diagonals, held directions, buttons, two controllers with the keyboard
-// beside them, and controllers that come and go.
+// beside them, controllers that come and go, and the Pause key: a button resumes, and nothing a
+// controller does while paused reaches the game.
 #include "hosts/sdl/VirtualPad.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,58 @@ TEST_F(SdlControllersTest, AWaitForAKeyReadsTheControllersAsItWaits) {
   EXPECT_LT(host.NowMicros() - start, 1000000);  // woken by the press, not by the time
   EXPECT_EQ(Drain(), Codes{' '});
   reads.first = nullptr;
+}
+
+// Plays Red's controller while the Pause key holds the game, counted in SDL's reads of it: the
+// stick up first, then the pad's left. Should the button not resume, a key does, a little later,
+// so that the test ends.
+struct PausedPlay {
+  SdlHost* host = nullptr;
+  VirtualPad* pad = nullptr;
+  int reads = 0;
+  bool pausedAtButton = false;
+  bool resumedByKey = false;
+};
+
+void PlayWhilePaused(void* data) {
+  auto& play = *static_cast<PausedPlay*>(data);
+  if (play.pad == nullptr || !play.host->Paused()) return;
+  ++play.reads;
+  if (play.reads == 2) play.pad->Stick(0, -32768);
+  if (play.reads == 4) {
+    play.pausedAtButton = true;  // the stick did not resume
+    play.pad->Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  }
+  if (play.reads == 12) {
+    play.resumedByKey = true;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = play.host->WindowId();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_F12;
+    SDL_PushEvent(&e);
+  }
+}
+
+TEST_F(SdlControllersTest, AButtonResumesThePauseAndNothingTheControllerDidMeanwhileReachesTheGame) {
+  PausedPlay play;
+  VirtualPad red(PlayWhilePaused, &play);
+  Read();
+  play.host = &host;
+  play.pad = &red;
+  PushKey(SDL_SCANCODE_PAUSE);
+  EXPECT_EQ(Drain(), Codes{});  // held until the button, which is nobody's
+  EXPECT_FALSE(host.Paused());
+  EXPECT_TRUE(play.pausedAtButton);
+  EXPECT_FALSE(play.resumedByKey) << "the controller's button did not resume the pause";
+  // What the controller held through the pause is held, not pressed: only a new direction steers.
+  machine.console.PauseMs(50);
+  EXPECT_EQ(Drain(), Codes{});
+  red.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+  red.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  Read();
+  EXPECT_EQ(Drain(), (Codes{0, 77}));
+  play.pad = nullptr;
 }
 
 TEST_F(SdlControllersTest, ControllersPluggedInBeforeTheWindowOpensAndLetGoWhenItCloses) {
