@@ -18,7 +18,28 @@
 
 namespace zb {
 
+int ScreenOfDisplayName(const char* name) {
+  if (name == nullptr) return -1;
+  const char* colon = std::strrchr(name, ':');
+  if (colon == nullptr) return -1;
+  const char* at = colon + 1;
+  if (*at < '0' || *at > '9') return -1;  // the display's number
+  while (*at >= '0' && *at <= '9') ++at;
+  if (*at == '\0') return 0;
+  if (*at != '.' || at[1] < '0' || at[1] > '9') return -1;
+  int screen = 0;
+  for (++at; *at >= '0' && *at <= '9'; ++at) {
+    if (screen > 9999) return -1;
+    screen = screen * 10 + (*at - '0');
+  }
+  return *at == '\0' ? screen : -1;
+}
+
 #ifdef ZB_X11
+void UseNamedX11Screen() {
+  if (ScreenOfDisplayName(SDL_getenv("DISPLAY")) > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+}
+
 bool OnX11() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr && std::strcmp(driver, "x11") == 0;
@@ -246,6 +267,7 @@ bool X11Connection::MayHaveEvents() const {
 
 #else
 
+void UseNamedX11Screen() {}
 bool ReceivePressReports() { return false; }
 bool ReportOfPress(const SDL_Event&, PressReport&) { return false; }
 bool ModifiersOfReportedKey(unsigned&) { return false; }
