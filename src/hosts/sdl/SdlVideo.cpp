@@ -134,12 +134,15 @@ void SdlWindow::Close() {
   picture_.Detach();
   x11_.Detach();
   connection_.Detach();
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  // Over a broken X connection SDL would wait for ever for the window's unmapping: the window
+  // and SDL's video are left as they are, for the program's end.
+  const bool lost = X11ConnectionLost();
+  if (window_ != nullptr && !lost) SDL_DestroyWindow(window_);
   window_ = nullptr;
   windowId_ = 0;
-  if (fullscreen_) SDL_ShowCursor(SDL_ENABLE);
+  if (fullscreen_ && !lost) SDL_ShowCursor(SDL_ENABLE);
   fullscreen_ = false;
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_ && !lost) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoStarted_ = false;
 }
 

@@ -69,8 +69,13 @@ class X11Fullscreen {
   SDL_Rect saved_{};     // the window's place before it, when moved by itself
 };
 
+// Whether the connection of the open window's X11 display broke (its server ended): from then
+// on nothing reaches the screen, and the host ends the game.
+bool X11ConnectionLost();
+
 // SDL's connection to the X server of one window, looked at for waiting events more cheaply than
-// SDL's pump does it: the pump reads the socket half a dozen times when nothing is there.
+// SDL's pump does it: the pump reads the socket half a dozen times when nothing is there. While
+// bound, a break of the connection is noted (X11ConnectionLost) instead of ending the program.
 class X11Connection {
  public:
   // Binds to `window`'s connection when it is an X11 window; false otherwise.
