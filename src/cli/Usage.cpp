@@ -55,6 +55,7 @@ constexpr std::string_view kOtherControlsAndExitCodes =
     "  5    the network match was cut: the other machine was silent for 10 s, or\n"
     "       its player left\n"
     "  6    the two machines' games differed at a round's end (please report it)\n"
+    "  7    the window's display went away (its X server ended) during the game\n"
     "  255  the game was interrupted (Ctrl+Break)\n";
 
 // "-h, --help", "--computer red|green|both", "--host [PORT]".

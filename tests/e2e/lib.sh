@@ -16,13 +16,14 @@ fail() {
 }
 
 # Starts Xvfb on a free display of its own choosing, with a screen of $1 (WIDTHxHEIGHTxDEPTH,
-# 1600x1200x24 unless given), and exports DISPLAY; stopped by the trap.
+# 1600x1200x24 unless given) and Xvfb's arguments after it (another screen, an extension left
+# out), and exports DISPLAY; stopped by the trap.
 start_xvfb() {
   command -v Xvfb >/dev/null || fail "Xvfb is not installed (package xvfb)"
   local fifo="$E2E_TMP/displayfd"
   rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${1:-1600x1200x24}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1600x1200x24}" "${@:2}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   local number=""
   read -r -t 10 number <"$fifo" || true

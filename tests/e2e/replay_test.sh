@@ -86,8 +86,10 @@ grep -qE "^zelbarrovantine: .*/altered.zbr: the replay differs from the game at 
   fail "the mismatch line: $(cat "$GAME_ERR")"
 [ "$(wc -l <"$GAME_ERR")" -eq 1 ] || fail "more than one line: $(cat "$GAME_ERR")"
 
-# Recorded here, with the computer on both riders: ended by Alt+Q, by SIGTERM, and killed after
-# a finished round. Each file plays back on the headless host and here with its checks passing.
+# Recorded here, with the computer on both riders: ended by Alt+Q, by SIGTERM, killed after a
+# finished round, and by the loss of the X server after one (which ends the game as SIGTERM does,
+# the round in progress kept, with exit code 7). Each file plays back on the headless host and
+# here with its checks passing, ending with the code its match ended with.
 record_here() {
   local file=$1 how=$2
   start_game "$game" --record "$file" --computer both
@@ -112,12 +114,17 @@ record_here() {
   esac
   wait_exit 10
   [ "$how" = xlost ] && start_xvfb
-  case $how in kill | xlost) ;; *) expect_code 0; expect_no_output ;; esac
-  "$replays" play "$file" --speed max >"$E2E_TMP/headless.txt" 2>&1 ||
-    fail "$how: the recording does not play back on the headless host: $(cat "$E2E_TMP/headless.txt")"
+  local ended=0
+  [ "$how" = xlost ] && ended=7
+  [ "$how" = kill ] || { expect_code "$ended"; expect_no_output; }
+  local played=0
+  "$replays" play "$file" --speed max >"$E2E_TMP/headless.txt" 2>&1 || played=$?
+  # Only a killed program leaves its round in progress out.
+  [ "$played" -eq "$ended" ] && { [ "$how" = kill ] || ! grep -q "cut off" "$E2E_TMP/headless.txt"; } ||
+    fail "$how: the recording does not play back on the headless host (exit $played): $(cat "$E2E_TMP/headless.txt")"
   start_game "$game" --replay "$file" --speed max
   wait_exit 60
-  expect_code 0
+  expect_code "$ended"
 }
 record_here "$dir/quit.zbr" alt+q
 expect_no_output
@@ -127,8 +134,7 @@ record_here "$dir/killed.zbr" kill
 grep -qE "the replay ends after round [1-9][0-9]*, where its recording was cut off" "$GAME_ERR" ||
   fail "the cut-off line: $(cat "$GAME_ERR")"
 record_here "$dir/xlost.zbr" xlost
-grep -qE "the replay ends after round [1-9][0-9]*, where its recording was cut off" "$GAME_ERR" ||
-  fail "the cut-off line after the lost X server: $(cat "$GAME_ERR")"
+expect_no_output
 
 # Bad files and an unwritable path: one line naming the file and what is wrong, exit 2, no window.
 head -c 40 "$dir/demo-1.zbr" >"$dir/truncated.zbr"

@@ -29,6 +29,10 @@
   xhelper.py keycodes 0 +N -N ...          presses (+) and releases (-) the keys of X key codes N in
                                            order, 10 ms apart, as the keyboard itself would: by
                                            position, whatever the layout makes of them
+  xhelper.py frame WINDOW PNG SECONDS      waits until every game pixel shows the colour of its
+                                           pixel in the 640 x 480 PNG file (indexed or RGBA),
+                                           each level scaled to the window's own bits (10 at
+                                           depth 30); exit 1 on time-out, with how many differ
   xhelper.py icon WINDOW [PNG]             exit 0 when the window carries an icon
                                            (_NET_WM_ICON), and, given an RGBA PNG file, when
                                            that icon is exactly its picture
@@ -80,7 +84,9 @@ class XImage(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
                 ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
                 ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
-                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                ("blue_mask", ctypes.c_ulong)]
 
 
 class ClientMessage(ctypes.Structure):
@@ -283,29 +289,32 @@ def window_icon(window):
     return values[0], values[1], values[2:2 + values[0] * values[1]]
 
 
-def read_rgba_png(path):
-    """An 8-bit RGBA PNG file as (width, height, [0xAARRGGBB, ...])."""
+def read_png(path, kinds=((8, 6), (8, 3))):
+    """An 8-bit RGBA or indexed PNG file as (width, height, [0xAARRGGBB, ...])."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         sys.exit("%s is not a PNG file" % path)
-    pos, idat, width, height = 8, b"", 0, 0
+    pos, idat, width, height, colour, palette = 8, b"", 0, 0, 6, []
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         if kind == b"IHDR":
             width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            if (depth, colour) != (8, 6):
-                sys.exit("%s is not 8-bit RGBA" % path)
+            if (depth, colour) not in kinds:
+                sys.exit("%s is not an 8-bit PNG of the kind expected" % path)
+        elif kind == b"PLTE":
+            palette = [0xFF000000 | body[i] << 16 | body[i + 1] << 8 | body[i + 2] for i in range(0, length, 3)]
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
-    raw, stride, rows, above = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
+    unit = 4 if colour == 6 else 1
+    raw, stride, rows, above = zlib.decompress(idat), width * unit, [], bytearray(width * unit)
     for y in range(height):
         kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
-            left = line[i - 4] if i >= 4 else 0
-            up, corner = above[i], above[i - 4] if i >= 4 else 0
+            left = line[i - unit] if i >= unit else 0
+            up, corner = above[i], above[i - unit] if i >= unit else 0
             if kind == 1:
                 line[i] = (line[i] + left) & 0xFF
             elif kind == 2:
@@ -321,9 +330,59 @@ def read_rgba_png(path):
     pixels = []
     for line in rows:
         for x in range(width):
+            if unit == 1:
+                pixels.append(palette[line[x]])
+                continue
             r, g, b, a = line[x * 4:x * 4 + 4]
             pixels.append(a << 24 | r << 16 | g << 8 | b)
     return width, height, pixels
+
+
+def read_rgba_png(path):
+    """An 8-bit RGBA PNG file as (width, height, [0xAARRGGBB, ...])."""
+    return read_png(path, ((8, 6),))
+
+
+def frame_differences(d, window, want):
+    """How many of the 640 x 480 game pixels the window shows otherwise than the colours `want`
+    (0xRRGGBB each, 8-bit levels scaled to the window's own), and the first of them; None when
+    the window cannot be read."""
+    dims = size(d, window)
+    if dims is None:
+        return None
+    vx, vy, vw, vh = viewport(*dims)
+    image = x11.XGetImage(d, window, 0, 0, dims[0], dims[1], ALL_PLANES, ZPIXMAP)
+    if not image:
+        return None
+    header = ctypes.cast(image, ctypes.POINTER(XImage)).contents
+    data = ctypes.string_at(header.data, header.bytes_per_line * header.height)
+    masks = (header.red_mask, header.green_mask, header.blue_mask)
+    step = header.bits_per_pixel // 8
+    x11.XDestroyImage(image)
+    fields = []
+    for mask in masks:
+        shift = (mask & -mask).bit_length() - 1
+        fields.append((shift, mask >> shift))
+    # Each 8-bit level as the window's field holds it: v * top / 255, rounded.
+    expected = {}
+    count, first = 0, None
+    for gy in range(480):
+        row = (vy + gy * vh // 480) * header.bytes_per_line
+        for gx in range(640):
+            at = row + (vx + gx * vw // 640) * step
+            shown = int.from_bytes(data[at:at + step], "little")
+            colour = want[gy * 640 + gx] & 0xFFFFFF
+            value = expected.get(colour)
+            if value is None:
+                value = 0
+                for (shift, top), level in zip(fields, (colour >> 16, colour >> 8 & 0xFF, colour & 0xFF)):
+                    value |= ((level * top + 127) // 255) << shift
+                expected[colour] = value
+            if shown & (masks[0] | masks[1] | masks[2]) != value:
+                count += 1
+                if first is None:
+                    first = (gx, gy, shown, value)
+    return count, first
 
 
 def main(argv):
@@ -385,6 +444,24 @@ def main(argv):
                 print("%d of the icon's pixels differ from %s" % (differing, argv[3]), file=sys.stderr)
                 return 1
         return 0
+    if command == "frame":
+        width, height, want = read_png(argv[3])
+        if (width, height) != (640, 480):
+            sys.exit("%s is not 640 x 480" % argv[3])
+        deadline = time.monotonic() + float(argv[4])
+        while True:
+            found = frame_differences(d, window, want)
+            if found is not None and found[0] == 0:
+                return 0
+            if time.monotonic() > deadline:
+                if found is None:
+                    print("the window cannot be read", file=sys.stderr)
+                else:
+                    x, y, shown, value = found[1]
+                    print("%d of the game's pixels differ from %s; the first, (%d, %d), shows %X, not %X" %
+                          (found[0], argv[3], x, y, shown, value), file=sys.stderr)
+                return 1
+            time.sleep(0.05)
     if command == "digest":
         found = digest(d, window)
         print(found or "none")

@@ -143,7 +143,7 @@ SdlHost::~SdlHost() {
   parts_->speaker.Close();
   parts_->controllers.Close();
   parts_->window.Close();
-  SDL_Quit();
+  if (!X11ConnectionLost()) SDL_Quit();  // SDL's video would wait on the broken connection
 #ifdef ZB_POSIX
   sigaction(SIGINT, &parts_->oldInterrupt, nullptr);
   sigaction(SIGTERM, &parts_->oldTerminate, nullptr);
@@ -230,6 +230,8 @@ std::string SdlHost::CaptionText() const { return parts_->caption.Text(); }
 
 void SdlHost::CheckSignals() {
   if (terminateSignalled.load()) throw ProgramExit{0};
+  // A lost display ends the game as SIGTERM does (a --record file keeps the round in progress).
+  if (X11ConnectionLost()) throw ProgramExit{kDisplayLostExit};
   if (interruptSignalled.exchange(false) && console_ != nullptr) console_->PushBreak();
 }
 

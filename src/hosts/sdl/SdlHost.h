@@ -42,6 +42,9 @@ union SDL_Event;
 
 namespace zb {
 
+// The exit code when the window's display went away (its X server ended) during the game.
+constexpr int kDisplayLostExit = 7;
+
 class SdlHost : public Host {
  public:
   // Installs the signal handlers; SDL itself starts when the screen opens.

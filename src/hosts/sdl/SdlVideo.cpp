@@ -56,6 +56,7 @@ bool SdlWindow::Open() {
   // The driver's own framebuffer (shared memory on X11), not a GPU renderer behind it: no
   // wait for the display's refresh, and the same cost on every machine.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  UseNamedX11Screen();
   {
     QuietStandardError quiet;  // trying Wayland without a session prints to the standard error
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
@@ -133,12 +134,15 @@ void SdlWindow::Close() {
   picture_.Detach();
   x11_.Detach();
   connection_.Detach();
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  // Over a broken X connection SDL would wait for ever for the window's unmapping: the window
+  // and SDL's video are left as they are, for the program's end.
+  const bool lost = X11ConnectionLost();
+  if (window_ != nullptr && !lost) SDL_DestroyWindow(window_);
   window_ = nullptr;
   windowId_ = 0;
-  if (fullscreen_) SDL_ShowCursor(SDL_ENABLE);
+  if (fullscreen_ && !lost) SDL_ShowCursor(SDL_ENABLE);
   fullscreen_ = false;
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_ && !lost) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoStarted_ = false;
 }
 
@@ -277,9 +281,16 @@ void SdlWindow::Present(Surface& surface) {
 void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESIZED:
-      if (window_ != nullptr) AttachWindowSurface();  // on failure nothing is shown
+    case SDL_WINDOWEVENT_RESIZED: {
+      if (window_ == nullptr) break;
+      // Both come for one change of size: the picture of our own is made once for each size;
+      // SDL's window surface, dropped by SDL at the change, is asked for again at each.
+      int width = 0, height = 0;
+      SDL_GetWindowSize(window_, &width, &height);
+      if (picture_.Attached() && width == windowWidth_ && height == windowHeight_) break;
+      AttachWindowSurface();  // on failure nothing is shown
       break;
+    }
     case SDL_WINDOWEVENT_EXPOSED:
       fullRedraw_ = true;
       break;

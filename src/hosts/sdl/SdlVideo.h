@@ -9,11 +9,14 @@
 //  - desktop fullscreen toggled on request (Alt+Enter, F11), the mouse pointer hidden there: on
 //    X11 asked of the window manager, or done by the window itself when none runs, without
 //    waiting, the picture fitted to the size the window system then reports;
-//  - colours through the palette entries and DAC registers, 6-bit levels scaled exactly to 8;
+//  - colours through the palette entries and DAC registers, 6-bit levels scaled exactly to 8
+//    (and on to 10 at depth 30);
 //  - frugal showing: only a frame that changed is converted, only its changed rectangle is
-//    scaled and sent, on X11 through an image shared with the X server and sent without waiting
-//    for it (see X11Picture), elsewhere through SDL's window surface (no GPU renderer, no wait
-//    for the refresh);
+//    scaled and sent, on X11 through an image of the host's own, shared with the X server where
+//    the server proves it reads it and sent in the requests otherwise, never waited for (see
+//    X11Picture), elsewhere through SDL's window surface (no GPU renderer, no wait for the
+//    refresh);
+//  - on X11 the window on the screen that DISPLAY names (":0.1"), at that screen's size;
 //  - SDL's hidden drivers (offscreen, dummy) refused unless SDL_VIDEODRIVER names them.
 #pragma once
 

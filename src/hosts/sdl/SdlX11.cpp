@@ -18,7 +18,28 @@
 
 namespace zb {
 
+int ScreenOfDisplayName(const char* name) {
+  if (name == nullptr) return -1;
+  const char* colon = std::strrchr(name, ':');
+  if (colon == nullptr) return -1;
+  const char* at = colon + 1;
+  if (*at < '0' || *at > '9') return -1;  // the display's number
+  while (*at >= '0' && *at <= '9') ++at;
+  if (*at == '\0') return 0;
+  if (*at != '.' || at[1] < '0' || at[1] > '9') return -1;
+  int screen = 0;
+  for (++at; *at >= '0' && *at <= '9'; ++at) {
+    if (screen > 9999) return -1;
+    screen = screen * 10 + (*at - '0');
+  }
+  return *at == '\0' ? screen : -1;
+}
+
 #ifdef ZB_X11
+void UseNamedX11Screen() {
+  if (ScreenOfDisplayName(SDL_getenv("DISPLAY")) > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+}
+
 bool OnX11() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr && std::strcmp(driver, "x11") == 0;
@@ -227,6 +248,46 @@ bool X11Fullscreen::Request(bool on, const SDL_Rect& screen) {
   return true;
 }
 
+namespace {
+
+// SDL's connection of the open window, and whether it broke. Xlib reports a broken connection
+// (the X server ended, its socket closed) to one handler for the whole process, then by default
+// ends the program with exit(1) from wherever it noticed: in the middle of a round, with nothing
+// saved. For SDL's connection the handler only notes it, and the connection's own exit handler
+// returns: Xlib then leaves the connection unused, and the host ends the game at its next look,
+// as it ends it at SIGTERM. Every other connection keeps Xlib's own ending.
+Display* watchedDisplay = nullptr;
+bool connectionLost = false;
+XIOErrorHandler otherConnectionsHandler = nullptr;
+
+extern "C" int NoteLostConnection(Display* display) {
+  if (display != nullptr && display == watchedDisplay) {
+    connectionLost = true;
+    return 0;
+  }
+  return otherConnectionsHandler != nullptr ? otherConnectionsHandler(display) : 0;
+}
+
+#ifdef ZB_HAVE_XIO_EXIT_HANDLER
+extern "C" void GoOnAfterLoss(Display*, void*) {}
+#endif
+
+void WatchConnection(Display* display) {
+#ifdef ZB_HAVE_XIO_EXIT_HANDLER
+  const XIOErrorHandler previous = XSetIOErrorHandler(NoteLostConnection);
+  if (previous != NoteLostConnection) otherConnectionsHandler = previous;
+  XSetIOErrorExitHandler(display, GoOnAfterLoss, nullptr);
+  watchedDisplay = display;
+  connectionLost = false;
+#else
+  (void)display;  // Xlib without an exit handler of the connection's own: it ends the program
+#endif
+}
+
+}  // namespace
+
+bool X11ConnectionLost() { return connectionLost; }
+
 bool X11Connection::Attach(SDL_Window* window) {
   Detach();
   SDL_SysWMinfo info;
@@ -235,10 +296,15 @@ bool X11Connection::Attach(SDL_Window* window) {
     return false;
   }
   display_ = info.info.x11.display;
+  WatchConnection(static_cast<Display*>(display_));
   return true;
 }
 
-void X11Connection::Detach() { display_ = nullptr; }
+void X11Connection::Detach() {
+  // A broken connection stays watched while SDL closes it, which notices the break again.
+  if (!connectionLost && watchedDisplay == display_) watchedDisplay = nullptr;
+  display_ = nullptr;
+}
 
 bool X11Connection::MayHaveEvents() const {
   return display_ == nullptr || XEventsQueued(static_cast<Display*>(display_), QueuedAfterReading) > 0;
@@ -246,6 +312,7 @@ bool X11Connection::MayHaveEvents() const {
 
 #else
 
+void UseNamedX11Screen() {}
 bool ReceivePressReports() { return false; }
 bool ReportOfPress(const SDL_Event&, PressReport&) { return false; }
 bool ModifiersOfReportedKey(unsigned&) { return false; }
@@ -254,6 +321,7 @@ bool NameX11Window(SDL_Window*, const std::string&, const std::string&) { return
 bool X11Fullscreen::Attach(SDL_Window*) { return false; }
 void X11Fullscreen::Detach() {}
 bool X11Fullscreen::Request(bool, const SDL_Rect&) { return false; }
+bool X11ConnectionLost() { return false; }
 bool X11Connection::Attach(SDL_Window*) { return false; }
 void X11Connection::Detach() {}
 bool X11Connection::MayHaveEvents() const { return true; }

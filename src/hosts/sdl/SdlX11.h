@@ -32,6 +32,17 @@ bool ModifiersOfReportedKey(unsigned& modifiers);
 // doing nothing, on another window system.
 bool NameX11Window(SDL_Window* window, const std::string& utf8, const std::string& plain);
 
+// The X screen that a display name such as "host:0.1" names (0 when it names none), and -1 for a
+// name that is not one. Pure.
+int ScreenOfDisplayName(const char* name);
+
+// Makes SDL put the window on the X screen that DISPLAY names, at that screen's size: SDL lists
+// the outputs of every screen, screen 0's first, and puts a window on the first that holds its
+// place, screen 0 whatever DISPLAY says; asked to list only the screen named (its plain Xlib
+// way, without RandR), it opens there. Call before SDL's video starts; nothing for screen 0, or
+// when SDL_VIDEO_X11_XRANDR is set.
+void UseNamedX11Screen();
+
 enum class WindowManager { Unknown, Absent, Running };
 
 // Whether a window manager runs on the X display SDL uses, asked over a short connection of its
@@ -58,8 +69,13 @@ class X11Fullscreen {
   SDL_Rect saved_{};     // the window's place before it, when moved by itself
 };
 
+// Whether the connection of the open window's X11 display broke (its server ended): from then
+// on nothing reaches the screen, and the host ends the game.
+bool X11ConnectionLost();
+
 // SDL's connection to the X server of one window, looked at for waiting events more cheaply than
-// SDL's pump does it: the pump reads the socket half a dozen times when nothing is there.
+// SDL's pump does it: the pump reads the socket half a dozen times when nothing is there. While
+// bound, a break of the connection is noted (X11ConnectionLost) instead of ending the program.
 class X11Connection {
  public:
   // Binds to `window`'s connection when it is an X11 window; false otherwise.

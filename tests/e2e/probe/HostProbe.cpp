@@ -9,12 +9,14 @@
 //                          tick of a 15 ms pause and the speaker off, a 100 Hz tone on every 20th
 //                          (or every TICKS-th: 100 leaves the speaker silent long enough to sleep);
 //                          prints how long each click was on, from its tone on to its tone off, in
-//                          microseconds of the host's clock (a busy system may stretch a tick).
+//                          microseconds of the host's clock (a busy system may stretch a tick);
+//   host_probe picture     shows scenes and reads each back from the window (PictureProbe.cpp).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "PictureProbe.h"
 #include "hosts/sdl/SdlHost.h"
 #include "platform/Machine.h"
 #include "platform/Platform.h"
@@ -60,15 +62,17 @@ int PlayClicks(zb::Host& host, zb::Console& console, int clicks, int ticksBetwee
 int main(int argc, char** argv) {
   const bool keys = argc == 2 && std::strcmp(argv[1], "keys") == 0;
   const bool clicks = (argc == 3 || argc == 4) && std::strcmp(argv[1], "clicks") == 0;
+  const bool picture = argc == 2 && std::strcmp(argv[1], "picture") == 0;
   const int ticksBetween = argc == 4 ? std::atoi(argv[3]) : kBagTicksBetweenClicks;
-  if ((!keys && !clicks) || ticksBetween < 1) {
-    std::fputs("usage: host_probe keys | host_probe clicks N [TICKS]\n", stderr);
+  if ((!keys && !clicks && !picture) || ticksBetween < 1) {
+    std::fputs("usage: host_probe keys | host_probe clicks N [TICKS] | host_probe picture\n", stderr);
     return 2;
   }
   zb::SdlHost host;
   zb::Machine machine(host);
   if (!host.OpenScreen()) return 1;
   try {
+    if (picture) return ProbePicture(host, machine);
     return keys ? EchoKeys(machine.console) : PlayClicks(host, machine.console, std::atoi(argv[2]), ticksBetween);
   } catch (const zb::ProgramExit& exit) {
     return exit.code;
