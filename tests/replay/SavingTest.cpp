@@ -137,6 +137,9 @@ TEST(Saving, AnyNameThatFitsIsWrittenAndTwoWritersNeverShareAFile) {
 
 // A FIFO with no writer, a folder or a device is refused at once, to read and to replace.
 TEST(Saving, OnlyRegularFilesAreReadOrReplaced) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs, and a folder there is refused as it is opened";
+#else
   const fs::path dir = Folder("kinds");
   const fs::path fifo = dir / "fifo.zbr";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
@@ -155,6 +158,7 @@ TEST(Saving, OnlyRegularFilesAreReadOrReplaced) {
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_EQ(Listing(dir), (std::vector<std::string>{"fifo.zbr", "folder.zbr"}));
+#endif
 }
 
 // Five rounds and Alt+Q, nobody steering: a round ends every 149 ticks with a crash.
