@@ -134,7 +134,9 @@ record_here "$dir/killed.zbr" kill
 grep -qE "the replay ends after round [1-9][0-9]*, where its recording was cut off" "$GAME_ERR" ||
   fail "the cut-off line: $(cat "$GAME_ERR")"
 record_here "$dir/xlost.zbr" xlost
-expect_no_output
+# Played back, its end is the file's word, not a display lost now: one line says so.
+[ "$(cat "$GAME_ERR")" = "zelbarrovantine: $dir/xlost.zbr: the replay played to its end, where its file says the game ended with exit code 7" ] ||
+  fail "the line of a replay ended by a lost display: $(cat "$GAME_ERR")"
 
 # Bad files and an unwritable path: one line naming the file and what is wrong, exit 2, no window.
 head -c 40 "$dir/demo-1.zbr" >"$dir/truncated.zbr"

@@ -112,8 +112,11 @@ TEST(Saving, AnyNameThatFitsIsWrittenAndTwoWritersNeverShareAFile) {
     EXPECT_EQ(Read(path).gameVersion, "longer");
     fs::remove(path);
   }
+#ifndef _WIN32
+  // One byte more than a POSIX file system's name holds (Windows counts its names otherwise).
   EXPECT_FALSE(replay::TryLogFile((dir / (std::string(256, 'n'))).string(), SmallLog("x"), error));
   EXPECT_EQ(error, "cannot be written: File name too long");
+#endif
 
   // Another game saves the same name whole while this one is half way through its own save:
   // both saves succeed, and the file is the one renamed last, whole.
