@@ -59,9 +59,16 @@ kill -TERM "$GAME_PID"
 wait_exit 5
 expect_code 0
 
-# Red's trail 20 ticks on (light red under its head): a game that took the Q as Alt+Q ends at the
-# first tick and never draws it.
-round_goes_on() { wait_pixel 330 133 FF5555 5 || fail "$1: the round did not go on (the Q taken as Alt+Q?)"; }
+# Red's trail 20 ticks on (light red under its head), or a panel when a money bag taken that
+# early has ended the round: a game that took the Q as Alt+Q ends at the first tick with neither.
+round_goes_on() {
+  local deadline=$((SECONDS + 5))
+  until [ "$(screenshot_pixel 330 133)" = FF5555 ] || [ "$(screenshot_pixel 110 105)" = 0000AA ]; do
+    kill -0 "$GAME_PID" 2>/dev/null || fail "$1: the game ended: the Q was taken as Alt+Q"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$1: the round did not go on"
+    sleep 0.02
+  done
+}
 for way in alt_let_go_elsewhere alt_held_from_elsewhere; do
   start_game "$game"
   wait_window
