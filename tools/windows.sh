@@ -91,8 +91,8 @@ zb_build_sdl2_windows() {
 
 # Configures and builds the Windows build in $1 (the game, and with $2 = tests also the tests,
 # the pictures tool and the pace probe), showing its progress (zb_step); on a failure it shows
-# what the build said. The tests' build runs them under Wine to list them, so WINEPREFIX must be
-# set.
+# what the build said. The build runs no Wine: the tests are listed when ctest runs them
+# (tests/windows/stage.sh), in the one Wine prefix made before any of them starts.
 zb_build_windows() {
   local dir=$1 tests=OFF
   [ "${2:-}" = tests ] && tests=ON

@@ -23,6 +23,22 @@ start_xvfb
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # (110, 105) lies in the arena left of anywhere the bag can be: only a panel makes it blue.
 panel_shown() { [ "$(screenshot_pixel 110 105)" = "0000AA" ]; }
+# Waits at most $1 ms for the panel to go; false if it is still there.
+panel_goes_within() {
+  local deadline=$(($(now_ms) + $1))
+  while panel_shown; do
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+# Alt+Q ends the match during a round; at a panel it ends only that panel, as any key does, and a
+# round can end by itself before the keys land (a busy machine, a rider nobody steers). So it is
+# pressed again, once a second and five times at most, until the game has ended.
+quit_match() {
+  press_until_gone alt+q
+  wait_exit 5
+  expect_code 0
+}
 
 # One rider: the title waits for a person; Green, whom nobody steers, ends the round sooner or
 # later, and its panel waits for a person too.
@@ -39,17 +55,14 @@ wait_pixel 5 150 494949 3 || fail "the round did not start"
 wait_pixel 110 105 0000AA 30 || fail "no panel within 30 s"
 sleep 3
 panel_shown || fail "with one computer rider a panel did not wait for a person"
-# A key for each panel (there are two when both riders' flags ended the round); Alt+Q pressed at a
-# panel would only end that panel, so it waits until the next round is on the screen.
+# A key for each panel (there are two when both riders' flags ended the round, the second in the
+# first one's place, so a panel still there 2 s after its key is the second).
 for _ in 1 2 3; do
-  panel_shown || break
   press space
-  sleep 0.3
+  panel_goes_within 2000 && break
 done
 panel_shown && fail "the panels did not end with a key each"
-press alt+q
-wait_exit 5
-expect_code 0
+quit_match
 expect_no_output
 
 # Both riders: nobody touches the keyboard.
@@ -72,8 +85,6 @@ panel_ms=$(($(now_ms) - seen))
 [ "$panel_ms" -ge 1500 ] || fail "the panel ended after only $panel_ms ms"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended after one round"
 wait_pixel 5 150 494949 2 || fail "no next round"
-press alt+q
-wait_exit 5
-expect_code 0
+quit_match
 expect_no_output
 echo "PASS (title $title_ms ms, panel $panel_ms ms)"

@@ -3,7 +3,10 @@
 # X server holds Mod5 for it, not Mod1): on the US and the German layout, right Alt + Enter
 # switches to fullscreen and right Alt + Q ends the match, and so do the same with left Alt. The
 # keys go in by their X key codes, as the keyboard sends them (xdotool would pick keys by the
-# symbols the layout gives them). Also when the layout changes while the game runs.
+# symbols the layout gives them). Also when the layout changes while the game runs. All of it at
+# the title, which waits for a key: Alt+Q there is the first round's first command and ends the
+# match at its first tick, where a round already running could have ended by itself first and
+# left the Alt+Q to a panel, which it only ends.
 source "$(dirname "$0")/lib.sh"
 game=${1:?usage: rightalt_test.sh path/to/zelbarrovantine}
 command -v setxkbmap >/dev/null || fail "setxkbmap is not installed (package x11-xkb-utils)"
@@ -23,8 +26,6 @@ for layout in us de; do
     wait_title
     keycodes +$alt +$KEY_RETURN -$KEY_RETURN -$alt
     wait_size 1600x1200 3 || fail "$what: Alt+Enter did not switch to fullscreen ($(window_size))"
-    press space
-    wait_pixel 100 0 FFFFFF 5 || fail "$what: the round did not start"
     keycodes +$alt +$KEY_Q -$KEY_Q -$alt
     wait_exit 5
     expect_code 0
@@ -39,8 +40,6 @@ setxkbmap -display "$DISPLAY" us || fail "setxkbmap us failed"
 start_game "$game"
 wait_window
 wait_title
-press space
-wait_pixel 100 0 FFFFFF 5 || fail "the round did not start"
 setxkbmap -display "$DISPLAY" de || fail "setxkbmap de failed"
 sleep 0.3
 keycodes +$RIGHT_ALT +$KEY_Q -$KEY_Q -$RIGHT_ALT

@@ -53,6 +53,16 @@ man -l "$root/share/man/man6/zelbarrovantine.6.gz" 2>/dev/null | grep -q 'EXIT S
 # It is read where the game is installed, with no source tree at hand: it names no command of one.
 ! man -l "$root/share/man/man6/zelbarrovantine.6.gz" 2>/dev/null | grep -nE '\./play|source tree' ||
   fail "the installed manual page names a command of the source tree"
+# The copyright file gives the game's terms word for word as LICENSE does, for the same holders.
+python3 - "$root/share/doc/zelbarrovantine/copyright" "$E2E_DIR/../../LICENSE" <<'PY' || fail "the copyright file's terms are not LICENSE's"
+import re, sys
+copyright, licence = (open(p, encoding="utf-8").read() for p in sys.argv[1:])
+stanza = re.search(r"^License: Expat\n((?: .*\n?)+)", copyright, re.M)
+terms = "\n".join("" if line == " ." else line[1:] for line in stanza.group(1).rstrip("\n").split("\n"))
+holders = re.search(r"^Copyright \(c\) (.+)$", licence, re.M).group(1)
+sys.exit(terms.strip() != licence.split("\n\n", 2)[2].strip() or
+         not re.search(r"^Files: \*\nCopyright: " + re.escape(holders) + r"\nLicense: Expat$", copyright, re.M))
+PY
 
 echo "-- the installed launcher, started as its desktop entry says"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")

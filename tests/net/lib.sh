@@ -25,6 +25,10 @@ net_cleanup() {
   rm -rf "$NET_TMP"
 }
 trap net_cleanup EXIT
+# A signal ends the test through its cleanup too.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # start_peer NAME [ip netns exec NS] COMMAND...: runs it with standard input closed, its output
 # in $NET_TMP/NAME.out and .err; its pid in the variable PID_NAME.

@@ -5,9 +5,72 @@
 # both ways; loss is nftables dropping at random in each namespace's input hook (a drop on
 # output would fail the sender's send, which no network does). Addresses are 10.199.N.1 and .2,
 # used only inside the namespaces made here. Source after lib.sh: every link made is undone by
-# its cleanup, even on failure.
+# its cleanup, even on failure, and by a watchdog when the test is killed outright; a lab that
+# an earlier run left behind all the same is cleared when the next one starts.
 
-LAB_ID=$(( $$ % 10000 ))
+# Every name the lab makes carries the pid of the shell that made it (link N of shell P is
+# "PxN"), and each link keeps its switch's and filter's ids in a folder of its own under
+# LAB_ROOT, with the shell's pid and start time: a lab whose shell is gone is stale.
+LAB_ID=$$
+LAB_ROOT=/run/zb-netlab
+LAB_FILE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
+LAB_STARTED=""
+
+# lab_start_time PID: the process's start time (in clock ticks since boot), empty when it is gone.
+lab_start_time() {
+  local stat fields
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  stat=${stat##*) }
+  read -r -a fields <<<"$stat"
+  echo "${fields[19]}"
+}
+
+# lab_owner_alive ID: true while the shell that made lab link ID runs.
+lab_owner_alive() {
+  local id=$1 pid=${1%%x*} owner start
+  if [ -s "$LAB_ROOT/$id/owner" ]; then
+    read -r owner start <"$LAB_ROOT/$id/owner"
+    [ -n "$start" ] && [ "$(lab_start_time "$owner")" = "$start" ]
+  else
+    kill -0 "$pid" 2>/dev/null
+  fi
+}
+
+# lab_clear_stale: undoes every lab link, of any run, whose shell is gone: found by its folder, its
+# namespaces and its links, so a link cut off half made goes too.
+lab_clear_stale() {
+  local ids=() id dir name
+  for dir in "$LAB_ROOT"/*/; do
+    if [ -d "$dir" ]; then ids+=("$(basename "$dir")"); fi
+  done
+  while read -r name _; do
+    if [[ $name =~ ^zb([0-9]+x[0-9]+)[ab]$ ]]; then ids+=("${BASH_REMATCH[1]}"); fi
+  done < <(ip netns list 2>/dev/null)
+  while read -r name; do
+    if [[ $name =~ ^z[vtb][ab]([0-9]+x[0-9]+)$ ]]; then ids+=("${BASH_REMATCH[1]}"); fi
+  done < <(ip -o link show 2>/dev/null | awk -F': ' '{ sub(/@.*/, "", $2); print $2 }')
+  [ "${#ids[@]}" -gt 0 ] || return 0
+  for id in $(printf '%s\n' "${ids[@]}" | sort -u); do
+    lab_owner_alive "$id" && continue
+    echo "clearing lab link $id, left behind by a run that has ended"
+    lab_unlink_id "$id" || true  # its kills of what already ended may fail
+  done
+}
+
+# lab_start: once per shell, before its first link: clears stale labs and starts the watchdog.
+# ctest ends a test that overruns its time with SIGKILL to the test's process group, which no
+# trap sees, while the switch and the filter, in sessions of their own, would live on: the
+# watchdog, in a session of its own too, clears the lab (and the shell's temporary folder) once
+# the shell is gone, whichever way it went.
+lab_start() {
+  LAB_STARTED=1
+  mkdir -p "$LAB_ROOT"
+  lab_clear_stale
+  setsid -f bash -c 'source "$1"
+    while [ "$(lab_start_time "$2")" = "$3" ]; do sleep 0.5; done
+    lab_clear_stale
+    rm -rf "$4"' lab-watchdog "$LAB_FILE" "$$" "$(lab_start_time $$)" "$NET_TMP" </dev/null >/dev/null 2>&1
+}
 
 # lab_need_root: ends the calling test as skipped, with one line, when not root or tools lack.
 lab_need_root() {
@@ -26,9 +89,12 @@ lab_need_root() {
 # A's veth, for taking the link down).
 lab_link() {
   local n=$1 delay=$2 jitter=$3 loss=$4
-  local id="$LAB_ID$n"
-  local a="zb${id}a" b="zb${id}b" dir="$NET_TMP/lab$n"
+  [ -n "$LAB_STARTED" ] || lab_start
+  local id="${LAB_ID}x$n"
+  local a="zb${id}a" b="zb${id}b" dir="$LAB_ROOT/$id"
+  # The owner first: whatever is made after it, the cleanup finds.
   mkdir -p "$dir"
+  echo "$LAB_ID $(lab_start_time "$LAB_ID")" >"$dir/owner"
   LAB_A=$a LAB_B=$b LAB_ADDR_A="10.199.$n.1" LAB_ADDR_B="10.199.$n.2" LAB_VETH_A="zva$id"
   NET_CLEANUPS+=("lab_unlink $n")
   ip netns add "$a"
@@ -102,10 +168,20 @@ sys.exit(1)" && ok=0
   return "$ok"
 }
 
-# lab_unlink N: stops the link's processes by their ids and deletes what lab_link made.
-lab_unlink() {
-  local n=$1 id="$LAB_ID$1" dir="$NET_TMP/lab$1"
-  local group="" vde="" i
+# lab_unlink N: undoes this shell's link N.
+lab_unlink() { lab_unlink_id "${LAB_ID}x$1"; }
+
+# lab_unlink_id ID: ends the processes in the link's namespaces and its switch and filter, by
+# their ids, and deletes what lab_link made.
+lab_unlink_id() {
+  local id=$1 dir="$LAB_ROOT/$1"
+  local group="" vde="" i side pid
+  for side in a b; do
+    for pid in $(ip netns pids "zb$id$side" 2>/dev/null); do
+      kill -CONT "$pid" 2>/dev/null
+      kill -KILL "$pid" 2>/dev/null
+    done
+  done
   [ -s "$dir/wf.pgid" ] && group=$(cat "$dir/wf.pgid") && kill -TERM -- "-$group" 2>/dev/null
   [ -s "$dir/vde.pid" ] && vde=$(cat "$dir/vde.pid") && kill -TERM "$vde" 2>/dev/null
   # Gone before the taps go; whatever is left after two seconds is killed.
@@ -115,12 +191,12 @@ lab_unlink() {
   done
   [ -n "$group" ] && kill -KILL -- "-$group" 2>/dev/null
   [ -n "$vde" ] && kill -KILL "$vde" 2>/dev/null
-  local side
   for side in a b; do
     ip link del "zv$side$id" 2>/dev/null
     ip link del "zt$side$id" 2>/dev/null
     ip link del "zb$side$id" 2>/dev/null
     ip netns del "zb$id$side" 2>/dev/null
   done
+  rm -rf "$dir"
   return 0
 }

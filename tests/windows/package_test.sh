@@ -48,11 +48,13 @@ for part in (b"PerMonitorV2", b"<activeCodePage", b"UTF-8</activeCodePage>"):
         sys.exit(f"FAIL: the .exe's manifest lacks {part.decode()}")
 PY
 
-# The texts, for Notepad: CR LF line ends; the Hershey font's notice and SDL's licence in them.
+# The texts, for Notepad: CR LF line ends; the game's terms, the Hershey font's notice and SDL's
+# licence in them.
 for text in README.txt COPYRIGHT.txt LICENSE-SDL2.txt; do
   [ "$(grep -c $'\r$' "$work/$name/$text")" -eq "$(wc -l <"$work/$name/$text")" ] || fail "$text has bare LF line ends"
 done
 grep -q 'A. V. Hershey' "$work/$name/COPYRIGHT.txt" || fail "COPYRIGHT.txt lacks the Hershey font's notice"
+grep -q 'Permission is hereby granted, free of charge' "$work/$name/COPYRIGHT.txt" || fail "COPYRIGHT.txt lacks the game's terms"
 grep -q 'Sam Lantinga' "$work/$name/LICENSE-SDL2.txt" && grep -q '^Upstream-Name: SDL' "$work/$name/LICENSE-SDL2.txt" ||
   fail "LICENSE-SDL2.txt lacks SDL's licence or Debian's copyright file of it"
 grep -q 'zelbarrovantine.exe --help' "$work/$name/README.txt" || fail "README.txt lacks the command line"

@@ -20,8 +20,18 @@ trap 'stop_wine; cleanup' EXIT
 mkdir -p "$WINEPREFIX"
 # A server left by an earlier run serves another X display: end it first.
 stop_wine
+made_now=true
+[ -f "$WINEPREFIX/system.reg" ] && made_now=false
 wineserver -p </dev/null >/dev/null 2>&1 || fail "the wineserver did not start"
 wineboot -i </dev/null >"$root/build/windows/wineboot.log" 2>&1 || fail "wineboot failed: see build/windows/wineboot.log"
+# A prefix made just now starts again on a server of its own, as one made by an earlier run does:
+# on the server and desktop that made it, the first window after the unit tests has been seen to
+# come only after 10 s, and the end-to-end test waits 10 s for it.
+if [ "$made_now" = true ]; then
+  stop_wine
+  wineserver -p </dev/null >/dev/null 2>&1 || fail "the wineserver did not start again"
+  wineboot -i </dev/null >>"$root/build/windows/wineboot.log" 2>&1 || fail "wineboot failed: see build/windows/wineboot.log"
+fi
 # A program that crashes ends with its report on standard error, not in a dialog that waits.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 ||
   fail "could not turn Wine's crash dialog off"
