@@ -46,7 +46,8 @@ function ZbTouch(handlers) {
 
   function onStart(event) {
     handlers.gesture();
-    if (!active || !onField(event.target)) return;
+    // A touch that begins while a dialog holds the game is the dialog's, to its end.
+    if (!active || !onField(event.target) || handlers.dialogOpen()) return;
     event.preventDefault();  // no scrolling, zooming or mouse events made up from the touch
     noteArea();
     for (var i = 0; i < event.changedTouches.length; i++) {
@@ -92,11 +93,11 @@ function ZbTouch(handlers) {
       button.addEventListener('touchstart', function (event) {
         event.preventDefault();
         handlers.gesture();
-        push(kPad, player, direction[1], 0);
+        if (!handlers.dialogOpen()) push(kPad, player, direction[1], 0);
       }, { passive: false });
       button.addEventListener('click', function () {
         button.blur();
-        push(kPad, player, direction[1], 0);
+        if (!handlers.dialogOpen()) push(kPad, player, direction[1], 0);
       });
       pad.appendChild(button);
     });
