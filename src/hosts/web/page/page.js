@@ -58,6 +58,22 @@ function zbParseOptions(search) {
   var notice = element('notice');
 
   var options = zbParseOptions(window.location.search);
+  // Where touch is the main way in, the page's texts speak of taps, swipes and End instead of
+  // keys: the elements of class "keys" give way to those of class "touch", and a button's title
+  // to its data-touch-title.
+  function showTexts() {
+    var touchFirst = zbTouchFirst();
+    document.body.classList.toggle('touch', touchFirst);
+    Array.prototype.forEach.call(document.querySelectorAll('[data-touch-title]'), function (button) {
+      if (!button.dataset.keysTitle) button.dataset.keysTitle = button.title;
+      button.title = touchFirst ? button.dataset.touchTitle : button.dataset.keysTitle;
+    });
+  }
+  showTexts();
+  if (typeof window.matchMedia === 'function') {
+    var coarse = window.matchMedia('(pointer: coarse)');
+    if (coarse.addEventListener) coarse.addEventListener('change', showTexts);
+  }
   var speaker = ZbSpeaker();
   var pacer = ZbPacer();
   var inputWaiter = null;  // wakes the wait for a key early
@@ -75,7 +91,7 @@ function zbParseOptions(search) {
                         dialogOpen: dialogOpen });
   var display = ZbScreen({ canvas: canvas, box: box, text: element('text'), more: element('more'),
                            helpMore: element('help-more'), hint: element('hint') },
-                         { touchScreen: zbTouchScreen, laidOut: touch.laidOut });
+                         { touchScreen: zbTouchScreen, laidOut: touch.laidOut, padRoom: touch.padRoom });
   var keyboard = ZbKeyboard({
     gesture: gesture,
     input: input,
