@@ -172,9 +172,10 @@ void WebHost::ShowFrame() {
 
 void WebHost::CollectInput(bool withGamepads) {
   if (console_ == nullptr) return;
-  if (TakeChosenReplay()) throw ProgramExit{0};
   // At a pause's end or a wait, never inside a tick, so that the frame held is a whole one.
   if (withGamepads) HoldForDialogs();
+  // A replay chosen meanwhile (the picker may be in How to play) is taken as soon as it closes.
+  if (TakeChosenReplay()) throw ProgramExit{0};
   // Other input sources (gamepads, players of the program's own) belong here too, beside the
   // keyboard: each pause and each wait comes through this one place.
   // The page marks no press as a repeat: a held key's repeats come as presses of their own.
