@@ -2,10 +2,12 @@
 // random numbers: the title screen, a round in play with both trails and the money bag, a crash
 // panel and a win panel. They are written as small indexed PNG files (EncodePng), and the same
 // screen always gives the same bytes. Also the program's icons: the resting money bag as the
-// title screen draws and captures it, at the sizes the desktop's icon theme takes (RGBA PNG).
+// title screen draws and captures it, at the sizes the desktop's icon theme and the web page's
+// manifest take (RGBA PNG).
 //
 //   zb_pictures DIR [ICONDIR]          writes DIR/title.png, play.png, crash.png and win.png, and
-//                                      ICONDIR/zelbarrovantine-16.png, -24, -32, -48, -64, -128 and -256
+//                                      ICONDIR/zelbarrovantine-16.png, -24, -32, -48, -64, -128, -192,
+//                                      -256 and -512
 //   zb_pictures --check DIR [ICONDIR]  renders them again and compares them byte for byte with
 //                                      the files; a picture that differs is written, with the
 //                                      one it should be, into $ZB_TEST_OUTPUT (or the temporary
@@ -62,16 +64,17 @@ struct Picture {
 constexpr Picture kPictures[] = {{"title", zb::scenes::Title}, {"play", zb::scenes::Play},
                                  {"crash", zb::scenes::Crash}, {"win", zb::scenes::Win}};
 
-// The icon sizes, in pixels a side, that the installed program offers its desktop (and the
-// Windows program its shell). At 16, 24 and 48 pixels the bag is reduced by whole blocks into
-// its own colours (SharpIconFromImage), so that the $ and the edges stay crisp where blending
-// would smear them; the others are resampled by area.
+// The icon sizes, in pixels a side: those the installed program offers its desktop (and the
+// Windows program its shell), and those the web page's manifest offers a phone's home screen and
+// its splash (192, 256, 512). At 16, 24 and 48 pixels the bag is reduced by whole blocks into its
+// own colours (SharpIconFromImage), so that the $ and the edges stay crisp where blending would
+// smear them; the others are resampled by area.
 struct IconSize {
   int size;
   bool sharp;
 };
-constexpr IconSize kIconSizes[] = {{16, true}, {24, true}, {32, false}, {48, true},
-                                   {64, false}, {128, false}, {256, false}};
+constexpr IconSize kIconSizes[] = {{16, true},   {24, true},   {32, false},  {48, true},  {64, false},
+                                   {128, false}, {192, false}, {256, false}, {512, false}};
 
 // One file this tool makes: where it goes and what it holds.
 struct Output {

@@ -4,8 +4,10 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const path = require('node:path');
 const { describe, test } = require('node:test');
+const zlib = require('node:zlib');
 const lib = require('./lib');
 
 const TITLE = lib.readIndexedPng(path.join(lib.ROOT, 'docs', 'title.png'));
@@ -432,4 +434,28 @@ test('the audio sleeps after a second of silence, not while a bag hops; a click 
   assert.ok(slow.after > usual + 5, `a click that woke the audio late ${text(slow)}; while it ran, ${usual.toFixed(1)} ms after`);
   assert.deepEqual(page.errors, []);
   await page.context().close();
+});
+
+// What the site sends, compressed as a server would (gzip -9): the figure the README quotes for
+// the three files of the game, within 5 %, and the files for installing beside them.
+test('the page\'s bytes compressed, as the README quotes them', async () => {
+  const compressed = async (name) => {
+    const response = await fetch(shared.server.url + name);
+    assert.equal(response.status, 200, name);
+    return zlib.gzipSync(Buffer.from(await response.arrayBuffer()), { level: 9 }).length;
+  };
+  const kb = (bytes) => (bytes / 1024).toFixed(1);
+  const game = ['index.html', 'index.js', 'index.wasm'];
+  const installing = ['sw.js', 'manifest.webmanifest', 'icon-192.png', 'icon-256.png', 'icon-512.png'];
+  const sizes = {};
+  for (const name of [...game, ...installing]) sizes[name] = await compressed(name);
+  const sum = (names) => names.reduce((total, name) => total + sizes[name], 0);
+  console.log(`the game's three files, gzip -9: ${kb(sum(game))} KB (${game.map((n) => `${n} ${kb(sizes[n])}`).join(', ')}); ` +
+              `for installing: ${kb(sum(installing))} KB more`);
+  const readme = fs.readFileSync(path.join(lib.ROOT, 'README.md'), 'utf8');
+  const quoted = /the three come to about (\d+(?:\.\d+)?) KB compressed/.exec(readme);
+  assert.ok(quoted, 'the README quotes the size');
+  const measured = sum(game) / 1024;
+  assert.ok(Math.abs(measured - Number(quoted[1])) <= Number(quoted[1]) * 0.05,
+            `the README says about ${quoted[1]} KB; ${kb(sum(game))} KB measured`);
 });

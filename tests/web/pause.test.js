@@ -87,3 +87,57 @@ test('a controller\'s button resumes the pause; nothing a controller does while 
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+// The page's dialogs hold the game as the Pause key does, and the keys that close them are theirs.
+const view = (page) => page.evaluate(() => ({
+  ticks: window.zelbarrovantine.ticks, waits: window.zelbarrovantine.waits, held: window.zelbarrovantine.held,
+  keys: window.zelbarrovantine.keys.map((k) => k.character), state: window.zelbarrovantine.state,
+  help: !document.getElementById('help').hidden, asking: !document.getElementById('end-ask').hidden,
+}));
+
+for (const [dialog, open] of [['How to play', '#help-button'], ['End the match?', '#end']]) {
+  test(`"${dialog}" holds the round for 2 s; Escape closes it and reaches nobody`, async () => {
+    const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}`));
+    await page.keyboard.press('Space');
+    await lib.until(page, () => window.zelbarrovantine.ticks >= 5);
+    await page.click(open);
+    await lib.until(page, () => window.zelbarrovantine.held);
+    const held = await view(page);
+    assert.ok(held.help || held.asking, 'the dialog is open');
+    await page.waitForTimeout(2000);
+    // A key meanwhile (Green's D) is the dialog's too.
+    await page.keyboard.press('KeyD');
+    const later = await view(page);
+    assert.equal(later.ticks, held.ticks, 'no tick while the dialog is open');
+    assert.equal(later.held, true);
+    await page.keyboard.press('Escape');
+    await lib.until(page, (t) => window.zelbarrovantine.ticks > t + 10, held.ticks);
+    const after = await view(page);
+    assert.deepEqual([after.help, after.asking, after.held, after.state], [false, false, false, 'running']);
+    assert.deepEqual(after.keys, [32], 'only the Space that started the round reached the game');
+    assert.equal(await page.isVisible('#end'), true, 'End is offered again');
+    const periods = await page.evaluate(() => window.zelbarrovantine.tickPeriods().slice(-5));
+    assert.ok(periods.every((p) => p > 10 && p < 100), `tick periods ${periods}`);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+}
+
+test('at the title, the Escape that closes How to play starts no round; a demonstration\'s title waits for it', async () => {
+  const page = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}`));
+  await page.click('#help-button');
+  await page.keyboard.press('Escape');
+  await page.waitForTimeout(500);
+  assert.deepEqual(await view(page), { ticks: 0, waits: 1, held: false, keys: [], state: 'running', help: false, asking: false });
+  await page.context().close();
+  // The computer on both riders ends the title after 2 s of the game's clock: not while the
+  // dialog is open, and 2 s after it closes.
+  const demo = await lib.openGame(shared.browser, urlOf(`?seed=${SEED_NO_BAG}&computer=both`));
+  await demo.click('#help-button');
+  await demo.waitForTimeout(3000);
+  assert.equal((await view(demo)).ticks, 0, 'the title still waits');
+  await demo.click('#help-close');
+  await lib.until(demo, () => window.zelbarrovantine.ticks > 0);
+  assert.deepEqual(demo.errors, []);
+  await demo.context().close();
+});

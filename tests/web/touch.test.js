@@ -5,6 +5,8 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { test } = require('node:test');
 const lib = require('./lib');
 
@@ -17,16 +19,20 @@ const PHONE = { deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const TABLET = { deviceScaleFactor: 2, hasTouch: true, isMobile: true };
 const DESKTOP = { deviceScaleFactor: 1 };
 
-// The README's table: viewport (CSS pixels), the device, and the picture's size in CSS pixels.
+// The README's table: viewport (CSS pixels), the device, the picture's size in CSS pixels, and
+// whether the on-screen pad shows beside it (against the computer: Red's pad alone).
 const LAYOUTS = [
-  ['phone, portrait', { width: 390, height: 844 }, PHONE, [390, 292.5]],
-  ['phone, landscape', { width: 844, height: 390 }, PHONE, [520, 390]],
-  ['tablet, landscape', { width: 1024, height: 768 }, TABLET, [960, 720]],
-  ['tablet, portrait', { width: 768, height: 1024 }, TABLET, [640, 480]],
-  ['window 1280 x 1000', { width: 1280, height: 1000 }, DESKTOP, [1280, 960]],
-  ['window 1366 x 768', { width: 1366, height: 768 }, DESKTOP, [640, 480]],
-  ['window 1920 x 1080', { width: 1920, height: 1080 }, DESKTOP, [1280, 960]],
+  ['phone portrait', { width: 390, height: 844 }, PHONE, [390, 292.5], false],
+  ['phone landscape', { width: 844, height: 390 }, PHONE, [520, 390], false],
+  ['tablet landscape', { width: 1024, height: 768 }, TABLET, [814, 610.5], true],
+  ['tablet portrait', { width: 768, height: 1024 }, TABLET, [640, 480], false],
+  ['large tablet landscape', { width: 1366, height: 1024 }, TABLET, [1156, 867], true],
+  ['window', { width: 1280, height: 1000 }, DESKTOP, [1280, 960], false],
+  ['window', { width: 1366, height: 768 }, DESKTOP, [640, 480], false],
+  ['window', { width: 1920, height: 1080 }, DESKTOP, [1280, 960], false],
 ];
+// The README's words for where the text goes.
+const TEXT_PLACES = { '': 'under it', side: 'beside it', folded: 'in How to play', 'folded side': 'in How to play' };
 
 function open(url, viewport, device, initScript = null) {
   return lib.openGame(shared.browser, url, viewport, initScript, device);
@@ -49,8 +55,10 @@ async function layout(page) {
       others: [...document.querySelectorAll('#text button, #text p, .pad')].filter(visible).map((e) => ({
         what: e.id || e.textContent.slice(0, 20), ...rect(e) })),
       pads: [...document.querySelectorAll('.pad')].filter(visible).map((e) => e.id),
-      hint: visible(document.getElementById('hint')),
-      arrangement: document.body.className,
+      hint: visible(document.getElementById('hint')) ? document.getElementById('hint').textContent : null,
+      halves: [...document.querySelectorAll('.half')].filter(visible).map((e) => ({ what: e.textContent, ...rect(e) })),
+      arrangement: document.body.className.replace(/\btouch\b/, '').trim(),
+      devicePixelsPerGamePixel: rect(shown).width / 640 * window.devicePixelRatio,
     };
   });
 }
@@ -59,24 +67,79 @@ function overlaps(a, b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-test('the largest picture that fits, with the text out of its way, in every layout of the table', async () => {
+test('the largest picture that fits, with the text out of its way, in every layout of the README\'s table', async () => {
+  const readme = fs.readFileSync(path.join(lib.ROOT, 'README.md'), 'utf8');
   const table = [];
-  for (const [name, viewport, device, size] of LAYOUTS) {
+  for (const [kind, viewport, device, size, pad] of LAYOUTS) {
+    const name = `${kind}, ${viewport.width} x ${viewport.height}`;
     const page = await open(shared.server.url + '?computer=green', viewport, device);
     const got = await layout(page);
-    table.push(`${name}: ${viewport.width} x ${viewport.height} -> ${got.picture.width} x ${got.picture.height} (${got.arrangement || 'below'})`);
+    // The README's row, as measured.
+    const row = `| ${name}, ${device.deviceScaleFactor} | ${got.picture.width} x ${got.picture.height}` +
+                `${got.pads.length ? ', the pads beside it' : ''} | ${Number(got.devicePixelsPerGamePixel.toFixed(2))} | ` +
+                `${TEXT_PLACES[got.arrangement]} |`;
+    table.push(row);
     assert.deepEqual([got.picture.width, got.picture.height], size, name);
+    assert.ok(readme.includes(row + '\n'), `the README's table has the row ${row}`);
+    assert.deepEqual(got.pads, pad ? ['pad-red'] : [], `${name}: the pad`);
     assert.ok(got.picture.x >= 0 && got.picture.y >= 0 && got.picture.x + got.picture.width <= viewport.width &&
               got.picture.y + got.picture.height <= viewport.height, `${name}: the picture is on the screen`);
     for (const other of got.others) {
       assert.ok(!overlaps(other, got.picture), `${name}: ${other.what} is not over the picture`);
     }
-    assert.equal(got.hint, name === 'phone, portrait' || name === 'tablet, portrait', `${name}: the hint to turn`);
+    // Only in portrait, naming what to turn.
+    assert.equal(got.hint, /portrait/.test(name) ? `Turn the ${kind.split(' ')[0]} sideways for a larger picture.` : null,
+                 `${name}: the hint to turn`);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   }
   console.log(table.join('\n'));
 });
+
+// The words of the page's texts that only a keyboard's player could follow.
+const KEY_WORDS = /\bkeys?\b|Alt\+|Ctrl|arrow|\bW\b.*\bX\b/i;
+
+for (const [name, query, viewport, device, keysSaid] of [
+  ['a phone against the computer', '?computer=green', { width: 844, height: 390 }, PHONE, false],
+  ['a tablet, two players', '', { width: 1024, height: 768 }, TABLET, false],
+  ['a large tablet, two players', '', { width: 1366, height: 1024 }, TABLET, false],
+  ['a window with a mouse', '', { width: 1366, height: 768 }, DESKTOP, true],
+]) {
+  test(`the texts on ${name} speak of ${keysSaid ? 'keys' : 'taps, swipes and End, not keys'}; a tablet names the players' halves`, async () => {
+    const page = await open(shared.server.url + query, viewport, device);
+    const said = async () => page.evaluate(() => ({
+      text: document.getElementById('text').innerText,
+      help: document.getElementById('help').innerText,
+      titles: [...document.querySelectorAll('button')].filter((b) => b.offsetParent !== null).map((b) => b.title).join(' '),
+    }));
+    await page.click('#help-button');
+    const got = await said();
+    await page.click('#help-close');
+    for (const [where, text] of Object.entries(got)) {
+      if (keysSaid) continue;
+      assert.doesNotMatch(text, KEY_WORDS, `${name}: ${where} speaks of keys: ${text}`);
+    }
+    if (keysSaid) {
+      assert.match(got.text, /Alt\+Q/);
+      assert.match(got.help, /arrow keys/);
+    } else {
+      assert.match(got.text + got.help, /swipe/i);
+      assert.match(got.text + got.help, /\btap\b/);
+      assert.match(got.help, /End ends the match/);
+    }
+    // Two players on a touch screen: each half named in its own top corner, beside the picture.
+    const { halves, picture } = await layout(page);
+    if (device === TABLET) {
+      assert.deepEqual(halves.map((h) => h.what), ['Green\'s half', 'Red\'s half']);
+      assert.ok(halves[0].x + halves[0].width < viewport.width / 2 && halves[1].x > viewport.width / 2, 'left and right');
+      for (const half of halves) assert.ok(!overlaps(half, picture), `${half.what} is not over the picture`);
+    } else {
+      assert.deepEqual(halves, []);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+}
 
 // A finger from `from` to `to` in a few moves, as a touch screen reports it.
 async function swipe(page, from, to, id = 1) {

@@ -52,6 +52,10 @@ EM_ASYNC_JS(void, zbSleepUntil, (double startMillis, double deadlineMillis),
 EM_ASYNC_JS(void, zbWaitForInput, (double maxMillis), { await Module.zbPage.waitForInput(maxMillis); });
 // Shows the end of the run: its exit code, and who won (bit 0 Red, bit 1 Green).
 EM_JS(void, zbRunEnded, (int code, int winners), { Module.zbPage.runEnded(code, winners); });
+// Whether a dialog of the page (How to play, End's question) is open.
+EM_JS(int, zbDialogOpen, (), { return Module.zbPage.dialogOpen() ? 1 : 0; });
+// Sleeps until the page's dialogs have all closed.
+EM_ASYNC_JS(void, zbHoldForDialogs, (), { await Module.zbPage.holdForDialogs(); });
 // The Pause key holds the game (1), or no longer (0).
 EM_JS(void, zbNotePaused, (int paused), { Module.zbPage.notePaused(paused !== 0); });
 // Sleeps until the player asks to play again (0) or a game controller comes or goes (1).
@@ -168,6 +172,9 @@ void WebHost::ShowFrame() {
 
 void WebHost::CollectInput(bool withGamepads) {
   if (console_ == nullptr) return;
+  // At a pause's end or a wait, never inside a tick, so that the frame held is a whole one.
+  if (withGamepads) HoldForDialogs();
+  // A replay chosen meanwhile (the picker may be in How to play) is taken as soon as it closes.
   if (TakeChosenReplay()) throw ProgramExit{0};
   // Other input sources (gamepads, players of the program's own) belong here too, beside the
   // keyboard: each pause and each wait comes through this one place.
@@ -221,6 +228,17 @@ void WebHost::HoldWhilePaused() {
   }
   if (lastHz_ != 0) zbSetTone(static_cast<double>(PageMicros()) / 1000.0, lastHz_);
   zbNotePaused(0);
+}
+
+void WebHost::HoldForDialogs() {
+  if (zbDialogOpen() == 0) return;
+  const std::int64_t start = PageMicros();
+  clock_.Pause(start);
+  zbSetTone(static_cast<double>(start) / 1000.0, 0);
+  ShowFrame();
+  zbHoldForDialogs();
+  clock_.Resume(PageMicros());
+  if (lastHz_ != 0) zbSetTone(static_cast<double>(PageMicros()) / 1000.0, lastHz_);
 }
 
 void WebHost::NoteSourceKeys(int before) {

@@ -8,7 +8,9 @@
 //    host shares, every press queued in the order the page received it; Ctrl+Pause is
 //    Ctrl-Break; losing the focus releases every held modifier;
 //  - the Pause key (without Ctrl) as on the desktop: the game's clock, its ticks and the speaker
-//    stop until the next key press, which only resumes and never reaches the game;
+//    stop until the next key press, which only resumes and never reaches the game; the page's
+//    dialogs (How to play, End's question) hold the game alike while open, and the keys and
+//    touches that close them are theirs;
 //  - game controllers through the Gamepad API (see WebGamepads.h), read at the end of every
 //    pause and in the waits for a key, their presses queued behind the keys read with them;
 //    what a controller holds as a run starts gives nothing in it;
@@ -99,6 +101,9 @@ class WebHost : public Host {
   bool TakeChosenReplay();
   // Holds the game from a Pause key press until the next key (see the host's notes above).
   void HoldWhilePaused();
+  // Holds the game as the Pause key does while a dialog of the page is open (How to play, End's
+  // question), until it closes; the page keeps every key and touch from the game meanwhile.
+  void HoldForDialogs();
   // The page's clock (performance.now), which its sleeps and the speaker go by; the game's clock
   // is this less the time spent paused.
   static std::int64_t PageMicros();

@@ -82,6 +82,8 @@ function ZbKeyboard(handlers) {
       if (!event.repeat) handlers.toggleFullscreen();
       return;
     }
+    // An open dialog of the page has the keys (see controls.js), whether a run goes on or not.
+    if (handlers.dialogOpen()) return;
     if (!active) {
       handlers.idleKey(event);
       return;

@@ -58,23 +58,44 @@ function zbParseOptions(search) {
   var notice = element('notice');
 
   var options = zbParseOptions(window.location.search);
+  // Where touch is the main way in, the page's texts speak of taps, swipes and End instead of
+  // keys: the elements of class "keys" give way to those of class "touch", and a button's title
+  // to its data-touch-title.
+  function showTexts() {
+    var touchFirst = zbTouchFirst();
+    document.body.classList.toggle('touch', touchFirst);
+    Array.prototype.forEach.call(document.querySelectorAll('[data-touch-title]'), function (button) {
+      if (!button.dataset.keysTitle) button.dataset.keysTitle = button.title;
+      button.title = touchFirst ? button.dataset.touchTitle : button.dataset.keysTitle;
+    });
+  }
+  showTexts();
+  if (typeof window.matchMedia === 'function') {
+    var coarse = window.matchMedia('(pointer: coarse)');
+    if (coarse.addEventListener) coarse.addEventListener('change', showTexts);
+  }
   var speaker = ZbSpeaker();
   var pacer = ZbPacer();
   var inputWaiter = null;  // wakes the wait for a key early
   var endWaiter = null;    // wakes the wait for "Play again" when a controller comes or goes
+  var dialogWaiters = [];  // the game's side, held until the page's dialogs have closed
+  var controls = null;     // the page's buttons and dialogs (made below)
+  function dialogOpen() { return controls !== null && controls.dialogOpen(); }
   function gesture() {
     speaker.unlock();
     gamepads.awake();
   }
   function input() { if (inputWaiter !== null) inputWaiter(); }
   // The riders that a person steers here (bit 0 Red, bit 1 Green): those the computer does not.
-  var touch = ZbTouch({ gesture: gesture, input: input, box: box, riders: 3 & ~options.computer });
+  var touch = ZbTouch({ gesture: gesture, input: input, box: box, riders: 3 & ~options.computer,
+                        dialogOpen: dialogOpen });
   var display = ZbScreen({ canvas: canvas, box: box, text: element('text'), more: element('more'),
                            helpMore: element('help-more'), hint: element('hint') },
-                         { touchScreen: zbTouchScreen, laidOut: touch.laidOut });
+                         { touchScreen: zbTouchScreen, laidOut: touch.laidOut, padRoom: touch.padRoom });
   var keyboard = ZbKeyboard({
     gesture: gesture,
     input: input,
+    dialogOpen: dialogOpen,
     toggleFullscreen: function () { display.toggleFullscreen(); },
     // A key while no run goes on: at the end, Space and Enter play again wherever the focus is
     // (a button that has it takes them itself).
@@ -122,6 +143,7 @@ function zbParseOptions(search) {
     gamepadReads: 0,        // how often the game has read the controllers: each pause's end, each wait
     tones: [],              // the last speaker changes: {at: page milliseconds, hz (0: off)}
     paused: false,          // whether the Pause key holds the game now
+    held: false,            // whether an open dialog of the page holds the game now
     titleShownAt: null,     // performance.now() when the first title of the page was put on the canvas
     titlePaintedAt: null,   // ... and when the browser had painted it
     pauseStarts: new Float64Array(kPauseLogLength),
@@ -153,7 +175,15 @@ function zbParseOptions(search) {
     if (record.state === 'ended' && !playAgain.hidden) playAgain.focus();
   });
 
-  var controls = ZbControls({ speaker: speaker, touch: touch, record: function () { return record; } });
+  controls = ZbControls({
+    speaker: speaker, touch: touch, record: function () { return record; },
+    dialogsChanged: function (open) {
+      if (open) return;
+      var waiters = dialogWaiters;
+      dialogWaiters = [];
+      waiters.forEach(function (wake) { wake(); });
+    }
+  });
 
   // The line of players under the controls: who rides which rider now, and links to the other
   // choices, which load the page again with the address's other options kept.
@@ -284,8 +314,23 @@ function zbParseOptions(search) {
       record.paused = paused;
       document.title = paused ? 'Zelbarrovantine \u2014 Paused: any key goes on' : 'Zelbarrovantine';
     },
+    // Whether a dialog of the page (How to play, End's question) is open: the game's side then
+    // holds the game as the Pause key does, in holdForDialogs.
+    dialogOpen: dialogOpen,
+    // Resolves once no dialog is open any more.
+    holdForDialogs: function () {
+      if (!dialogOpen()) return Promise.resolve();
+      record.held = true;
+      return new Promise(function (resolve) {
+        dialogWaiters.push(function () {
+          record.held = false;
+          resolve();
+        });
+      });
+    },
     runStarted: function () {
       record.paused = false;
+      record.held = false;
       record.state = 'running';
       record.exitCode = null;
       record.ticks = 0;

@@ -1,12 +1,14 @@
 // The page's screen: the 640 by 480 canvas, drawn rectangle by rectangle from the frame that the
 // game's side keeps in its memory, shown as large as the window (or the screen, in fullscreen)
 // allows, centred on black:
-//  - with room for the game's size or more, at the largest whole number of device pixels per
-//    game pixel, crisp;
+//  - with room for the game's size in CSS pixels or more, at the largest whole number of device
+//    pixels per game pixel, crisp;
 //  - with less (a phone, a small window), filling the room: where that is still at least one
 //    device pixel per game pixel (a phone's dense screen) crisp as well, and below that through
 //    a smaller canvas whose pixels are the area-weighted means of the game's (scaledown.js), so
-//    that no line one pixel wide is lost.
+//    that no line one pixel wide is lost;
+//  - on a tablet held sideways, where the on-screen pads would find no room beside that picture,
+//    filling the room that they leave instead (see touch.js).
 // The page's text goes where it costs the picture least: under it, beside it, or folded into
 // the "How to play" panel with only the line of buttons left under or beside the picture.
 function ZbScreen(elements, handlers) {
@@ -44,13 +46,26 @@ function ZbScreen(elements, handlers) {
     return Math.max(fits, 0.1);
   }
 
+  // The scale in a room of width by height CSS pixels, leaving `padRoom` on each side for the pads
+  // where the picture would take it and the room is wider than the picture's shape, so that the
+  // pads lose the picture less than their room.
+  function scaleWithPads(width, height, ratio, padRoom) {
+    var scale = scaleFor(width, height, ratio);
+    if (padRoom <= 0 || width * kHeight <= height * kWidth || (width - kWidth * scale) / 2 >= padRoom) return scale;
+    var fits = Math.min((width - 2 * padRoom) / kWidth, height / kHeight);
+    return fits * ratio >= 1 ? fits : scale;
+  }
+
   function fit() {
     var ratio = window.devicePixelRatio || 1;
-    elements.hint.hidden = !(touchScreen() && window.innerHeight > window.innerWidth);
+    var turn = touchScreen() && window.innerHeight > window.innerWidth;
+    elements.hint.hidden = !turn;
+    if (turn) elements.hint.textContent = 'Turn the ' + (zbPhone() ? 'phone' : 'tablet') + ' sideways for a larger picture.';
+    var padRoom = handlers.padRoom();
     var best = null, bestScale = 0;
     kArrangements.forEach(function (name) {
       arrange(name);
-      var scale = scaleFor(box.clientWidth, box.clientHeight, ratio);
+      var scale = scaleWithPads(box.clientWidth, box.clientHeight, ratio, padRoom);
       if (scale > bestScale + 1e-9) {
         best = name;
         bestScale = scale;

@@ -6,8 +6,19 @@
 
 // Whether the page is on a touch screen.
 function zbTouchScreen() {
-  return (navigator.maxTouchPoints || 0) > 0 ||
-         (typeof window.matchMedia === 'function' && window.matchMedia('(pointer: coarse)').matches);
+  return (navigator.maxTouchPoints || 0) > 0 || zbTouchFirst();
+}
+
+// Whether the page is on a phone rather than a tablet: a phone's screen is under 600 CSS pixels
+// on its shorter side, a tablet's more.
+function zbPhone() {
+  return Math.min(window.screen.width, window.screen.height) < 600;
+}
+
+// Whether touch is the page's main way in (a phone or a tablet, not a laptop with a touch screen
+// beside its keyboard and mouse): the page's texts then speak of taps and swipes, not keys.
+function zbTouchFirst() {
+  return typeof window.matchMedia === 'function' && window.matchMedia('(pointer: coarse)').matches;
 }
 
 function ZbTouch(handlers) {
@@ -16,6 +27,9 @@ function ZbTouch(handlers) {
   var kQueueLimit = 256;
   // A pad's buttons are this large at most, and shown only where they fit this large at least.
   var kPadButtonMax = 64, kPadButtonMin = 32;
+  // The pads keep this much of the room beside the picture free (their 4 px from the edge and as
+  // much from the picture); the halves' marks keep this much from the picture.
+  var kPadMargin = 8, kMarkMargin = 4;
   var kPadDirections = [['up', 1, '\u25b2'], ['down', 2, '\u25bc'], ['left', 3, '\u25c0'], ['right', 4, '\u25b6']];
   var queue = [];
   var active = false;
@@ -23,6 +37,7 @@ function ZbTouch(handlers) {
   var areaWidth = -1;
   var riders = handlers.riders;  // bit 0 Red, bit 1 Green: the riders a person steers here
   var pads = {};
+  var halves = [];  // the marks of the two players' halves of the screen
 
   function push(kind, a, b, c) {
     if (!active || queue.length >= kQueueLimit) return;
@@ -46,7 +61,8 @@ function ZbTouch(handlers) {
 
   function onStart(event) {
     handlers.gesture();
-    if (!active || !onField(event.target)) return;
+    // A touch that begins while a dialog holds the game is the dialog's, to its end.
+    if (!active || !onField(event.target) || handlers.dialogOpen()) return;
     event.preventDefault();  // no scrolling, zooming or mouse events made up from the touch
     noteArea();
     for (var i = 0; i < event.changedTouches.length; i++) {
@@ -92,11 +108,11 @@ function ZbTouch(handlers) {
       button.addEventListener('touchstart', function (event) {
         event.preventDefault();
         handlers.gesture();
-        push(kPad, player, direction[1], 0);
+        if (!handlers.dialogOpen()) push(kPad, player, direction[1], 0);
       }, { passive: false });
       button.addEventListener('click', function () {
         button.blur();
-        push(kPad, player, direction[1], 0);
+        if (!handlers.dialogOpen()) push(kPad, player, direction[1], 0);
       });
       pad.appendChild(button);
     });
@@ -105,13 +121,25 @@ function ZbTouch(handlers) {
   }
   if (riders & 1) pads.red = makePad(0, 'red');
   if (riders & 2) pads.green = makePad(1, 'green');
+  // With two players, each half of the screen is named in its top corner.
+  if (riders === 3) {
+    [['green', 'Green\'s half'], ['red', 'Red\'s half']].forEach(function (half) {
+      var mark = document.createElement('div');
+      mark.className = 'half';
+      mark.id = 'half-' + half[0];
+      mark.textContent = half[1];
+      mark.hidden = true;
+      handlers.box.appendChild(mark);
+      halves.push(mark);
+    });
+  }
 
   // On a touch screen, a line says how touch plays here.
   var line = document.getElementById('touch-line');
   if (line && zbTouchScreen()) {
-    line.textContent = riders === 3 ? 'Touch: swipe to steer, Green on the left half of the screen, Red on the right; a tap is a key.'
-        : riders !== 0 ? 'Touch: swipe anywhere to steer your rider; a tap is a key.'
-        : 'Touch: a tap is a key.';
+    line.textContent = (riders === 3 ? 'Touch: swipe to steer, Green on the left half of the screen, Red on the right'
+        : riders !== 0 ? 'Touch: swipe anywhere to steer your rider' : 'Touch') +
+        '; a tap starts and goes on; End ends the match.';
     line.hidden = false;
   }
 
@@ -134,16 +162,30 @@ function ZbTouch(handlers) {
     pending: function () { return queue.length > 0; },
     // The End control's request, confirmed; `atPanel` when the game waits at a panel.
     end: function (atPanel) { push(kEnd, atPanel ? 1 : 0, 0, 0); },
-    // The picture is `layout.width` CSS pixels wide in a box `layout.boxWidth` wide: the pads go
-    // into the room left beside it, on touch screens only.
+    // The room that the pads need on each side of the picture, in CSS pixels, for the picture to
+    // leave them on a tablet (0: none to leave). A phone's picture is too small to give any of it
+    // up: its pads show only where room is left over.
+    padRoom: function () {
+      return Object.keys(pads).length > 0 && zbTouchFirst() && !zbPhone() ? 3 * kPadButtonMin + kPadMargin + 1 : 0;
+    },
+    // The picture is `layout.width` by `layout.height` CSS pixels, centred in a box
+    // `layout.boxWidth` by `layout.boxHeight`: the pads go into the room left beside it, on
+    // touch screens only, and so do the halves' marks, where they fit above or beside it.
     laidOut: function (layout) {
-      var room = (layout.boxWidth - layout.width) / 2 - 8;
+      var room = (layout.boxWidth - layout.width) / 2 - kPadMargin;
       var button = Math.min(kPadButtonMax, Math.floor(room / 3), Math.floor(layout.boxHeight / 3));
       var show = zbTouchScreen() && button >= kPadButtonMin;
       Object.keys(pads).forEach(function (name) {
         var pad = pads[name];
         pad.hidden = !show;
         pad.style.width = pad.style.height = (button * 3) + 'px';
+      });
+      halves.forEach(function (mark) {
+        mark.hidden = !zbTouchScreen();
+        if (mark.hidden) return;
+        var fits = (layout.boxHeight - layout.height) / 2 >= mark.offsetHeight + kMarkMargin ||
+                   (layout.boxWidth - layout.width) / 2 >= mark.offsetWidth + kMarkMargin;
+        mark.hidden = !fits;
       });
     }
   };
