@@ -2,6 +2,8 @@
 // for letters, no key steers both riders, and everything else steers nobody.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -61,6 +63,26 @@ TEST(RiderTable, HeadingsIndexAndReverseInTheGamesOrder) {
   EXPECT_EQ(Reverse(Heading::Left), Heading::Right);
   EXPECT_EQ(Other(RiderId::Red), RiderId::Green);
   EXPECT_EQ(Other(RiderId::Green), RiderId::Red);
+}
+
+// The page's own text, shown before its program has loaded, names the keys as the table does:
+// Green's letters in the order texts list them, each with the heading it asks for, and Red's set.
+TEST(RiderTable, ThePagesTextNamesTheTablesKeys) {
+  std::ifstream in(std::string(ZB_SOURCE_DIR) + "/src/hosts/web/page/shell.html");
+  ASSERT_TRUE(in) << "no page text";
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const RiderKeySet& green = KeysOf(RiderId::Green);
+  std::string line = std::string(green.name) + ":";
+  for (const Heading heading : kTextOrder) {
+    line += std::string(" <kbd>") + green.keyNames[HeadingIndex(heading)] + "</kbd>";
+    const std::string named = std::string("<kbd>") + green.keyNames[HeadingIndex(heading)] + "</kbd> (" +
+                              kHeadingNames[HeadingIndex(heading)] + ")";
+    EXPECT_NE(page.find(named), std::string::npos) << named;
+  }
+  EXPECT_NE(page.find(line), std::string::npos) << line;
+  const RiderKeySet& red = KeysOf(RiderId::Red);
+  EXPECT_NE(page.find(std::string(red.name) + ": the " + red.keysName), std::string::npos);
+  EXPECT_NE(page.find(std::string(red.name) + " steers with the " + red.keysName), std::string::npos);
 }
 
 }  // namespace
