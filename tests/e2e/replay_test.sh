@@ -4,8 +4,8 @@
 # playback; a match recorded here plays back on the headless host, also when it was ended by
 # SIGTERM or killed; a bad file (a FIFO among them) or an unwritable path gives one line and
 # exit 2, whatever the name holds; a replay that the game does not follow gives its line and
-# exit 3; an older file recorded over is kept until the first round, and a save that fails is
-# said in the caption.
+# exit 3; a match recorded here plays back at speed 1 as long as it lasted; an older file
+# recorded over is kept until the first round, and a save that fails is said in the caption.
 source "$(dirname "$0")/lib.sh"
 game=${1:?usage: replay_test.sh path/to/zelbarrovantine}
 replays="$(dirname "$game")/zb_replays"
@@ -129,6 +129,45 @@ grep -qE "the replay ends after round [1-9][0-9]*, where its recording was cut o
 record_here "$dir/xlost.zbr" xlost
 grep -qE "the replay ends after round [1-9][0-9]*, where its recording was cut off" "$GAME_ERR" ||
   fail "the cut-off line after the lost X server: $(cat "$GAME_ERR")"
+
+# At speed 1 a playback lasts as long as its match did, within 2 %, from the window's appearance
+# to the exit: a title held for 10 s, and a computer demonstration (each panel held 2 s). Every
+# look of a recorded wait ran its course (about 50 ms): nothing else the window system sends ends
+# one.
+millis_now() { echo $(($(date +%s%N) / 1000000)); }
+timed_match() {
+  local file=$1 seconds=$2 start recorded played
+  shift 2
+  start_game "$game" --record "$file" "$@"
+  wait_window
+  start=$(millis_now)
+  sleep "$seconds"
+  [ $# -gt 0 ] || press space
+  sleep 0.5
+  press alt+q
+  wait_exit 10
+  expect_code 0
+  recorded=$(($(millis_now) - start))
+  "$replays" waits "$file" >"$E2E_TMP/waits.txt"
+  awk -v what="$file" '$1 == "wait" && $5 * 40 > $7 + 100 { print "FAIL: " what ": a wait of " $7 " ms over " $5 " looks"; bad = 1 }
+    END { exit bad }' "$E2E_TMP/waits.txt" >&2 || exit 1
+  start_game "$game" --replay "$file"
+  wait_replay_window
+  start=$(millis_now)
+  wait_exit 60
+  expect_code 0
+  expect_no_output
+  played=$(($(millis_now) - start))
+  local off=$((played > recorded ? played - recorded : recorded - played))
+  [ $((off * 50)) -le "$recorded" ] ||
+    fail "$(basename "$file") played at speed 1 in $played ms, recorded in $recorded ms: $(tr '\n' ';' <"$E2E_TMP/waits.txt")"
+}
+timed_match "$dir/title.zbr" 10
+grep -qE '^wait step [0-9]+ looks [0-9]+ millis (99[0-9][0-9]|1[0-9]{4})$' "$E2E_TMP/waits.txt" ||
+  fail "the title's wait was not held for 10 s: $(cat "$E2E_TMP/waits.txt")"
+timed_match "$dir/timed-demo.zbr" 10 --computer both
+grep -qE '^wait step [0-9]+ looks [0-9]+ millis 20[0-9][0-9]$' "$E2E_TMP/waits.txt" ||
+  fail "the demonstration's title was not held for 2 s: $(cat "$E2E_TMP/waits.txt")"
 
 # Bad files and an unwritable path: one line naming the file and what is wrong, exit 2, no window.
 head -c 40 "$dir/demo-1.zbr" >"$dir/truncated.zbr"
