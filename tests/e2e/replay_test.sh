@@ -135,6 +135,19 @@ grep -qE "the replay ends after round [1-9][0-9]*, where its recording was cut o
 # look of a recorded wait ran its course (about 50 ms): nothing else the window system sends ends
 # one.
 millis_now() { echo $(($(date +%s%N) / 1000000)); }
+# Presses Alt+Q until the game has ended, looking every 10 ms (a panel takes a press as its key);
+# sets GAME_CODE.
+quit_soon() {
+  local _
+  for _ in 1 2 3 4 5; do
+    press alt+q
+    for _ in $(seq 100); do
+      kill -0 "$GAME_PID" 2>/dev/null || break 2
+      sleep 0.01
+    done
+  done
+  wait_exit 10
+}
 timed_match() {
   local file=$1 seconds=$2 start recorded played
   shift 2
@@ -144,8 +157,7 @@ timed_match() {
   sleep "$seconds"
   [ $# -gt 0 ] || press space
   sleep 0.5
-  press alt+q
-  wait_exit 10
+  quit_soon
   expect_code 0
   recorded=$(($(millis_now) - start))
   "$replays" waits "$file" >"$E2E_TMP/waits.txt"
