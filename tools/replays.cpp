@@ -11,6 +11,9 @@
 //                                 plays FILE, one line per round's end and one for the end:
 //                                 "round N tick T checksum XXXXXXXX", "end tick T ..."; the exit code is the game's
 //                                 (3 when the replay differs, 2 when the file is bad)
+//   zb_replays waits FILE         prints each timed wait for a key, one line each: "wait step S
+//                                 looks L millis M" (L: the looks that ran their course), then
+//                                 "waits W millis M" for all of them together
 //   zb_replays alter FILE OUT N   writes OUT: FILE with the checksum of its round N changed, a
 //                                 sound file that no run follows (for the tests of the mismatch)
 #include <cstdint>
@@ -173,6 +176,22 @@ int Play(const std::string& path, int pace) {
   return code;
 }
 
+int Waits(const std::string& path) {
+  zb::replay::InputLog log;
+  std::string error;
+  if (!zb::replay::ReadLogFile(path, log, error)) {
+    std::fprintf(stderr, "zb_replays: %s: %s\n", path.c_str(), error.c_str());
+    return zb::replay::kFileErrorExit;
+  }
+  std::uint64_t total = 0;
+  for (const zb::replay::WaitLength& wait : log.waits) {
+    std::printf("wait step %ju looks %u millis %u\n", static_cast<std::uintmax_t>(wait.step), wait.looks, wait.millis);
+    total += wait.millis;
+  }
+  std::printf("waits %zu millis %ju\n", log.waits.size(), static_cast<std::uintmax_t>(total));
+  return 0;
+}
+
 int Alter(const std::string& path, const std::string& out, int round) {
   zb::replay::InputLog log;
   std::string error;
@@ -202,8 +221,9 @@ int main(int argc, char** argv) {
     }
     return Play(argv[2], pace);
   }
+  if (mode == "waits" && argc == 3) return Waits(argv[2]);
   if (mode == "alter" && argc == 5) return Alter(argv[2], argv[3], std::atoi(argv[4]));
   std::fprintf(stderr, "usage: zb_replays record DIR | zb_replays play FILE [--speed 1|2|4|max] | "
-                       "zb_replays alter FILE OUT N\n");
+                       "zb_replays waits FILE | zb_replays alter FILE OUT N\n");
   return 2;
 }

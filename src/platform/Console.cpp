@@ -60,6 +60,7 @@ void Console::Step(StepKind kind, HostCall call) {
   for (int i = 0; i < observerCount_; ++i) observers_[i]->OnStep(step, kind);
   if (feed_ != nullptr) feed_->FeedStep(step, kind, *this);
   call();
+  if (kind == StepKind::Wait && feed_ != nullptr) feed_->FeedAfterLook(step, *this);
   // Left set when the call throws: the run ended inside this step.
   insideStep_ = false;
 }

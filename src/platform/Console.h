@@ -47,6 +47,7 @@ class Console {
   // The pace of pauses and waits: 1 as the game sets them, 2 or 4 that many times faster, 0 with
   // no waiting at all. Playback's speed; nothing the game sees changes.
   void SetPace(int divisor) { pace_ = divisor < 0 ? 1 : divisor; }
+  int Pace() const { return pace_; }
 
   // --- Called by the game, through the game-facing calls ---
   // True when a character can be taken, the second half of an extended key included.

@@ -61,6 +61,10 @@ class KeyFeed {
   // How long the look of a wait for a key that this step makes may last, asked after FeedStep;
   // `usual` (50 ms) unless the feed knows better (a replay, so that a wait lasts as it did).
   virtual std::int64_t LookMicros(std::int64_t usual) { return usual; }
+  // At the end of a wait's look, still inside its step: the keys the feed held back until the
+  // look had run (a replay's key that came late in its look), pushed as in FeedStep. The game
+  // sees them exactly as keys fed at the step's start, since it looks at the queue only after.
+  virtual void FeedAfterLook(std::uint64_t /*step*/, Console& /*console*/) {}
 };
 
 }  // namespace zb

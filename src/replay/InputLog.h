@@ -34,9 +34,10 @@ struct ScreenCheck {
 
 // How long a wait for a key lasted (the title, a panel): from its first look, at step
 // `firstLook`, to the key that ended it, entered at `step`, over `looks` looks that ran their
-// course (the look in which the key came is not one). Playback gives each of these looks
-// millis / looks, so a replay at its pace waits as long as the run did, whatever the recording
-// host's looks took.
+// course (the look in which the key came is not one; 0 when the key came in the first look).
+// Playback ends each of these looks at its share of `millis` from the wait's start, and the
+// key's own look when the whole has passed, so a replay at its pace waits as long as the run
+// did, whatever the recording host's looks took.
 struct WaitLength {
   std::uint64_t firstLook = 0;
   std::uint64_t step = 0;

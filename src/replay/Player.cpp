@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/Console.h"
+#include "platform/Host.h"
 #include "platform/ProgramExit.h"
 #include "platform/Surface.h"
 #include "replay/Recorder.h"
@@ -47,14 +48,12 @@ void Player::FeedStep(std::uint64_t step, StepKind kind, Console& console) {
     throw ProgramExit{0};
   }
   if (kind == StepKind::Pause) ++ticks_;
-  // The look of a recorded wait lasts as the wait's looks did on average.
   lookMicros_ = -1;
+  keysAfterLook_ = false;
   while (nextWait_ < log_.waits.size() && log_.waits[nextWait_].step < step) ++nextWait_;
   if (kind == StepKind::Wait && nextWait_ < log_.waits.size()) {
     const WaitLength& wait = log_.waits[nextWait_];
-    if (wait.firstLook <= step && step < wait.step && wait.looks > 0) {
-      lookMicros_ = std::min(kLongestLookMicros, std::int64_t{wait.millis} * 1000 / wait.looks);
-    }
+    if (wait.firstLook <= step && step <= wait.step) lookMicros_ = LookOf(wait, step, console.Pace());
   }
   const bool roundEnd = IsRoundEnd(kind, tickSinceWait_);
   const bool checkDue = nextCheck_ < log_.checks.size() && log_.checks[nextCheck_].step == step &&
@@ -65,6 +64,16 @@ void Player::FeedStep(std::uint64_t step, StepKind kind, Console& console) {
     ++nextCheck_;
     ++roundsChecked_;
   }
+  if (!keysAfterLook_) FeedKeys(step, console);
+}
+
+void Player::FeedAfterLook(std::uint64_t step, Console& console) {
+  if (!keysAfterLook_) return;
+  keysAfterLook_ = false;
+  FeedKeys(step, console);
+}
+
+void Player::FeedKeys(std::uint64_t step, Console& console) {
   while (nextKey_ < log_.keys.size() && log_.keys[nextKey_].step == step) {
     const LoggedKey& logged = log_.keys[nextKey_++];
     if (logged.isBreak) {
@@ -73,6 +82,30 @@ void Player::FeedStep(std::uint64_t step, StepKind kind, Console& console) {
       Differs("a key found the queue full");
     }
   }
+}
+
+// The looks before the key's share the wait's length evenly, each ending at its share's end by
+// the clock; the look in which the key came lasts what is left, the key going in at its end. So
+// a wait whose key came in its first look (a browser's looks last a second) keeps its length too.
+std::int64_t Player::LookOf(const WaitLength& wait, std::uint64_t step, int pace) {
+  const std::size_t index = static_cast<std::size_t>(&wait - log_.waits.data());
+  const std::int64_t now = clock_ != nullptr ? clock_->NowMicros() : 0;
+  if (timedWait_ != index) {
+    timedWait_ = index;
+    waitStart_ = now;
+    looksBegun_ = 0;
+    lookTimeGiven_ = 0;
+  }
+  // The looks ended once this one has run: of the full ones, or all of them at the key's.
+  const std::uint32_t ended = step < wait.step ? std::min(++looksBegun_, wait.looks) : wait.looks;
+  const double share = wait.looks == 0 ? 1.0 : static_cast<double>(ended) / wait.looks;
+  const auto target = static_cast<std::int64_t>(static_cast<double>(wait.millis) * 1000.0 * share);
+  // The time the wait has taken so far, unpaced: by the clock, or what its looks were given.
+  const std::int64_t spent = clock_ != nullptr ? (now - waitStart_) * std::max(pace, 1) : lookTimeGiven_;
+  const std::int64_t look = std::clamp<std::int64_t>(target - spent, 0, kLongestLookMicros);
+  lookTimeGiven_ += look;
+  keysAfterLook_ = step == wait.step && look > 0 && pace != 0;
+  return look;
 }
 
 bool Player::FeedSeed(std::uint64_t& seed) {

@@ -11,6 +11,10 @@
 #include "platform/InputHooks.h"
 #include "replay/InputLog.h"
 
+namespace zb {
+class Host;
+}
+
 namespace zb::replay {
 
 enum class PlaybackEnd {
@@ -40,6 +44,12 @@ class Player final : public KeyFeed, public KeyGate {
   // Becomes `console`'s feed and gate.
   void Attach(Console& console);
 
+  // Times the looks of the recorded waits by `clock`'s NowMicros (the host's): each look ends
+  // where its share of its wait's length does, counted from the wait's first look, so that a look
+  // that ends early or late is made up by the next and the wait lasts as long as it did. Without
+  // a clock each look is taken to last what it was given.
+  void UseClock(Host& clock) { clock_ = &clock; }
+
   // After RunGame returned `runExitCode` on `console`: checks the program's end against the log
   // and gives the exit code the program ends with: the run's own, or kMismatchExit. A game that
   // could not start (its window did not open) ends with its own code, as it does without a log.
@@ -56,12 +66,17 @@ class Player final : public KeyFeed, public KeyGate {
   bool FeedSeed(std::uint64_t& seed) override;
   bool FeedRandom(int n, int& value) override;
   std::int64_t LookMicros(std::int64_t usual) override;
+  void FeedAfterLook(std::uint64_t step, Console& console) override;
   // KeyGate: the host's keys never steer; Alt+Q and Ctrl-Break end the playback at the next step.
   bool AdmitKey(KeyPress key) override;
   bool AdmitBreak() override;
 
  private:
   [[noreturn]] void Differs(const std::string& what);
+  void FeedKeys(std::uint64_t step, Console& console);
+  // The look at `step` of the recorded wait `wait`, at the console's pace `pace`: how long it
+  // lasts (unpaced, as LookMicros gives it), and whether its keys wait for its end.
+  std::int64_t LookOf(const WaitLength& wait, std::uint64_t step, int pace);
 
   const InputLog& log_;
   const Surface& screen_;
@@ -70,6 +85,14 @@ class Player final : public KeyFeed, public KeyGate {
   std::size_t nextDraw_ = 0;
   std::size_t nextWait_ = 0;
   std::int64_t lookMicros_ = -1;  // this step's look, from the log; -1: the usual
+  bool keysAfterLook_ = false;    // this step's keys go in at the end of its look
+  // The recorded wait whose looks are under way (an index into log_.waits, or none): when its
+  // first look began, how many of its looks have begun, and the time given to them (unpaced).
+  std::size_t timedWait_ = SIZE_MAX;
+  std::int64_t waitStart_ = 0;
+  std::uint32_t looksBegun_ = 0;
+  std::int64_t lookTimeGiven_ = 0;
+  Host* clock_ = nullptr;
   std::uint32_t ticks_ = 0;
   bool tickSinceWait_ = false;
   bool seedAsked_ = false;  // the game got past its start-up

@@ -62,14 +62,15 @@ void Recorder::OnStep(std::uint64_t step, StepKind kind) {
   if (onRoundEnd_) onRoundEnd_(log_);
 }
 
-// A key ends the wait it came in. The look in which it came is no full look: played back, its
-// key is fed before the look, which then ends at once.
+// A key ends the wait it came in. The look in which it came is no full look: played back, it
+// lasts what is left of the wait's length, and its key goes in at its end. A wait whose key came
+// in its first look (in the browser a look lasts up to a second) is kept too, with no full look.
 void Recorder::EndWait(std::uint64_t step) {
   if (!inWait_) return;
   inWait_ = false;
   const std::uint32_t full = looks_ - (kind_ == StepKind::Wait ? 1 : 0);
-  if (full == 0) return;
   const std::int64_t millis = std::clamp<std::int64_t>((clock_->NowMicros() - waitStart_) / 1000, 0, UINT32_MAX);
+  if (full == 0 && millis == 0) return;  // nothing to wait for on playback
   log_.waits.push_back(WaitLength{firstLook_, step, static_cast<std::uint32_t>(millis), full});
 }
 

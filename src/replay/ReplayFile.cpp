@@ -98,7 +98,9 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
 std::vector<std::uint8_t> EncodeLog(const InputLog& log) {
   Writer w;
   for (std::uint8_t b : kMagic) w.Byte(b);
-  w.Byte(kFormatVersion);
+  const bool waitWithoutFullLook =
+      std::any_of(log.waits.begin(), log.waits.end(), [](const WaitLength& wait) { return wait.looks == 0; });
+  w.Byte(waitWithoutFullLook ? kFormatVersion : 1);
   w.Number((log.flags & kKnownFlags) | (log.seeded ? kSeededFlag : 0u));
   w.Fixed(log.seed, 8);
   const std::size_t versionBytes = std::min(log.gameVersion.size(), kMaxVersionBytes);
@@ -239,8 +241,9 @@ bool DecodeLog(const std::uint8_t* data, std::size_t size, InputLog& log, std::s
       }
       case kWaitRecord: {
         std::uint64_t back = 0, millis = 0, looks = 0;
+        // A wait with no full look is a second version's.
         if (!r.Number(back) || back > step || !r.Number(millis) || millis > UINT32_MAX || !r.Number(looks) ||
-            looks == 0 || looks > UINT32_MAX) {
+            (looks == 0 && version < 2) || looks > UINT32_MAX) {
           return damaged("a bad wait");
         }
         log.waits.push_back(WaitLength{step - back, step, static_cast<std::uint32_t>(millis),

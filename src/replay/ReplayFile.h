@@ -12,9 +12,11 @@
 
 namespace zb::replay {
 
-// The file's first four bytes, then the format's version in one byte.
+// The file's first four bytes, then the format's version in one byte: the newest this reads
+// (every older one too). A log is written in the oldest version that holds it: 2 only for a
+// wait with no full look, which version 1 cannot say.
 constexpr std::uint8_t kMagic[4] = {'Z', 'B', 'R', 'P'};
-constexpr std::uint8_t kFormatVersion = 1;
+constexpr std::uint8_t kFormatVersion = 2;
 // The largest file the reader takes: far beyond a match (a few kilobytes), small enough to hold.
 constexpr std::size_t kMaxFileBytes = 4u << 20;
 // A game version string is at most this long.

@@ -67,6 +67,7 @@ int PlayRun(Machine& machine, const InputLog& log, const std::string& path, int 
             const std::function<int()>& run, const char* program) {
   Player player(log, machine.surface);
   player.Attach(machine.console);
+  player.UseClock(machine.host);
   machine.console.SetPace(pace);
   const int code = player.Finish(machine.console, run());
   // A replay that went otherwise, or stopped short of its end, says so, and so does one whose file

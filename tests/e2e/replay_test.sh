@@ -4,8 +4,8 @@
 # playback; a match recorded here plays back on the headless host, also when it was ended by
 # SIGTERM or killed; a bad file (a FIFO among them) or an unwritable path gives one line and
 # exit 2, whatever the name holds; a replay that the game does not follow gives its line and
-# exit 3; an older file recorded over is kept until the first round, and a save that fails is
-# said in the caption.
+# exit 3; a match recorded here plays back at speed 1 as long as it lasted; an older file
+# recorded over is kept until the first round, and a save that fails is said in the caption.
 source "$(dirname "$0")/lib.sh"
 game=${1:?usage: replay_test.sh path/to/zelbarrovantine}
 replays="$(dirname "$game")/zb_replays"
@@ -137,6 +137,57 @@ record_here "$dir/xlost.zbr" xlost
 # Played back, its end is the file's word, not a display lost now: one line says so.
 [ "$(cat "$GAME_ERR")" = "zelbarrovantine: $dir/xlost.zbr: the replay played to its end, where its file says the game ended with exit code 7" ] ||
   fail "the line of a replay ended by a lost display: $(cat "$GAME_ERR")"
+
+# At speed 1 a playback lasts as long as its match did, within 2 %, from the window's appearance
+# to the exit: a title held for 10 s, and a computer demonstration (each panel held 2 s). Every
+# look of a recorded wait ran its course (about 50 ms): nothing else the window system sends ends
+# one.
+millis_now() { echo $(($(date +%s%N) / 1000000)); }
+# Presses Alt+Q until the game has ended, looking every 10 ms (a panel takes a press as its key);
+# sets GAME_CODE.
+quit_soon() {
+  local _
+  for _ in 1 2 3 4 5; do
+    press alt+q
+    for _ in $(seq 100); do
+      kill -0 "$GAME_PID" 2>/dev/null || break 2
+      sleep 0.01
+    done
+  done
+  wait_exit 10
+}
+timed_match() {
+  local file=$1 seconds=$2 start recorded played
+  shift 2
+  start_game "$game" --record "$file" "$@"
+  wait_window
+  start=$(millis_now)
+  sleep "$seconds"
+  [ $# -gt 0 ] || press space
+  sleep 0.5
+  quit_soon
+  expect_code 0
+  recorded=$(($(millis_now) - start))
+  "$replays" waits "$file" >"$E2E_TMP/waits.txt"
+  awk -v what="$file" '$1 == "wait" && $5 * 40 > $7 + 100 { print "FAIL: " what ": a wait of " $7 " ms over " $5 " looks"; bad = 1 }
+    END { exit bad }' "$E2E_TMP/waits.txt" >&2 || exit 1
+  start_game "$game" --replay "$file"
+  wait_replay_window
+  start=$(millis_now)
+  wait_exit 60
+  expect_code 0
+  expect_no_output
+  played=$(($(millis_now) - start))
+  local off=$((played > recorded ? played - recorded : recorded - played))
+  [ $((off * 50)) -le "$recorded" ] ||
+    fail "$(basename "$file") played at speed 1 in $played ms, recorded in $recorded ms: $(tr '\n' ';' <"$E2E_TMP/waits.txt")"
+}
+timed_match "$dir/title.zbr" 10
+grep -qE '^wait step [0-9]+ looks [0-9]+ millis (99[0-9][0-9]|1[0-9]{4})$' "$E2E_TMP/waits.txt" ||
+  fail "the title's wait was not held for 10 s: $(cat "$E2E_TMP/waits.txt")"
+timed_match "$dir/timed-demo.zbr" 10 --computer both
+grep -qE '^wait step [0-9]+ looks [0-9]+ millis 20[0-9][0-9]$' "$E2E_TMP/waits.txt" ||
+  fail "the demonstration's title was not held for 2 s: $(cat "$E2E_TMP/waits.txt")"
 
 # Bad files and an unwritable path: one line naming the file and what is wrong, exit 2, no window.
 head -c 40 "$dir/demo-1.zbr" >"$dir/truncated.zbr"

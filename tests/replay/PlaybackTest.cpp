@@ -3,6 +3,8 @@
 // a log that the run does not follow says where.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "replay/Player.h"
 #include "support/ReplayBed.h"
 
@@ -197,13 +199,25 @@ TEST(Playback, ScriptedRandomNumbersTravelInTheLog) {
 namespace zb::test {
 namespace {
 
-// A host whose looks of a wait last a whole second each, as the browser's do without input
-// sources; the title's key comes after five seconds.
-struct SecondLooks final : HeadlessHost {
-  void WaitForInput(std::int64_t) override { HeadlessHost::WaitForInput(1'000'000); }
+// A headless host whose every look of a wait lasts what `look` makes of the time it is given: a
+// browser's second, a look cut short by a wake-up, a timer that counts whole milliseconds.
+using LookRule = std::function<std::int64_t(std::int64_t given)>;
+struct LookingHost final : HeadlessHost {
+  explicit LookingHost(LookRule rule) : look(std::move(rule)) {}
+  void WaitForInput(std::int64_t maxMicros) override { HeadlessHost::WaitForInput(look(maxMicros)); }
+  LookRule look;
 };
 
-// When the first tick's pause began, by the host's clock.
+std::int64_t AsGiven(std::int64_t given) { return given; }
+std::int64_t Seconds(std::int64_t) { return 1'000'000; }
+std::int64_t WakeUps(std::int64_t) { return 500; }
+std::int64_t WholeMillis(std::int64_t given) { return given <= 0 ? 0 : (given + 999) / 1000 * 1000; }
+// Every seventh look ends at once, as if something woke it.
+LookRule NowAndThenAtOnce() {
+  return [looks = 0](std::int64_t given) mutable { return ++looks % 7 == 0 ? 0 : given; };
+}
+
+// When the first tick's pause began, by the host's clock: the end of the title's wait.
 struct FirstTick final : StepObserver {
   explicit FirstTick(Host& h) : host(h) {}
   void OnStep(std::uint64_t, StepKind kind) override {
@@ -213,38 +227,75 @@ struct FirstTick final : StepObserver {
   std::int64_t at = -1;
 };
 
-// A wait replays as long as it lasted, whatever the recording host's looks took, at each pace.
-TEST(Playback, AWaitLastsAsLongAsItDid) {
+// Records the title's wait, its key at `keyAt` on a host whose looks follow `rule`, then Alt+Q.
+replay::InputLog RecordTitleWait(const LookRule& rule, std::int64_t keyAt, std::int64_t& waitEnd) {
   replay::InputLog log;
-  std::int64_t recordedAt = 0;
-  {
-    SecondLooks host;
-    Machine machine(host);
-    GameState state{};
-    host.KeyAtMicros(5'000'000, CharKey(' '));
-    host.KeyAtTick(30, ExtendedKey(kScanAltQ));
-    replay::Recorder recorder(log, machine.surface);
-    recorder.UseClock(host);
-    FirstTick first(host);
-    machine.console.AddObserver(recorder);
-    machine.console.AddObserver(first);
-    recorder.Finish(machine.console, RunGame(state));
-    recordedAt = first.at;
-  }
-  ASSERT_EQ(log.waits.size(), 1u);
-  EXPECT_EQ(log.waits[0].millis, 5000u);
-  EXPECT_EQ(log.waits[0].looks, 4u) << "the look in which the key came is no full look";
-  for (int pace : {1, 2, 4}) {
-    SCOPED_TRACE(pace);
-    std::int64_t playedAt = -1;
-    const PlayedBack back = PlayBack(log, [pace, &playedAt](Scenario& s) {
-      s.machine.console.SetPace(pace);
-      s.host.OnPause([&s, &playedAt](int tick) {
-        if (tick == 1) playedAt = s.host.NowMicros();
-      });
-    });
-    EXPECT_EQ(back.end, replay::PlaybackEnd::Finished) << back.difference.what;
-    EXPECT_NEAR(static_cast<double>(playedAt), static_cast<double>(recordedAt) / pace, 60000.0);
+  LookingHost host(rule);
+  Machine machine(host);
+  GameState state{};
+  host.KeyAtMicros(keyAt, CharKey(' '));
+  host.KeyAtTick(30, ExtendedKey(kScanAltQ));
+  replay::Recorder recorder(log, machine.surface);
+  recorder.UseClock(host);
+  FirstTick first(host);
+  machine.console.AddObserver(recorder);
+  machine.console.AddObserver(first);
+  recorder.Finish(machine.console, RunGame(state));
+  waitEnd = first.at;
+  return log;
+}
+
+// Plays `log` at `pace` on a host whose looks follow `rule`: when the title's wait ended.
+std::int64_t PlayTitleWait(const replay::InputLog& log, const LookRule& rule, int pace, PlaybackEnd& end) {
+  LookingHost host(rule);
+  Machine machine(host);
+  GameState state{};
+  replay::Player player(log, machine.surface);
+  player.Attach(machine.console);
+  player.UseClock(host);
+  machine.console.SetPace(pace);
+  FirstTick first(host);
+  machine.console.AddObserver(first);
+  player.Finish(machine.console, RunGame(state));
+  end = player.End();
+  return first.at;
+}
+
+// A wait replays as long as it lasted, at each pace, whatever the recording host's looks took
+// (a browser's second, with the key in the first look or a later one; wake-ups that end each
+// look within a millisecond), and a playing host's look that ends late (whole milliseconds) or
+// now and then early is made up by the next: each look ends where its share of the wait does by
+// the clock.
+TEST(Playback, AWaitLastsAsLongAsItDid) {
+  struct Case {
+    const char* name;
+    LookRule recording;
+    std::int64_t keyAt;
+    std::uint32_t fullLooks;
+    LookRule playing;
+  };
+  const Case cases[] = {
+      {"seconds", Seconds, 5'000'000, 4, AsGiven},
+      {"the key in the first second", Seconds, 900'000, 0, AsGiven},
+      {"wake-ups", WakeUps, 268'000, 535, AsGiven},
+      {"wake-ups, played in whole milliseconds", WakeUps, 268'000, 535, WholeMillis},
+      {"wake-ups, played with looks ended at once", WakeUps, 268'000, 535, NowAndThenAtOnce()},
+      {"seconds, played with looks ended at once", Seconds, 5'000'000, 4, NowAndThenAtOnce()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int64_t recordedAt = 0;
+    const replay::InputLog log = RecordTitleWait(c.recording, c.keyAt, recordedAt);
+    ASSERT_EQ(log.waits.size(), 1u);
+    EXPECT_EQ(log.waits[0].millis, c.keyAt / 1000);
+    EXPECT_EQ(log.waits[0].looks, c.fullLooks) << "the look in which the key came is no full look";
+    for (int pace : {1, 2, 4}) {
+      SCOPED_TRACE(pace);
+      PlaybackEnd end = PlaybackEnd::Running;
+      const std::int64_t playedAt = PlayTitleWait(log, c.playing, pace, end);
+      EXPECT_EQ(end, PlaybackEnd::Finished);
+      EXPECT_NEAR(static_cast<double>(playedAt), static_cast<double>(recordedAt) / pace, 1500.0);
+    }
   }
 }
 

@@ -60,6 +60,12 @@ TEST(ReplayFile, EveryKindOfRecordSurvives) {
     log.exitCode = finished ? 255 : 0;
     EXPECT_TRUE(Roundtrip(log) == log) << finished;
   }
+  // A wait whose key came in its first look has no full look: only the second version says so,
+  // and only a log that holds one is written in it, so older readers take every other.
+  EXPECT_EQ(EncodeLog(log)[4], 1);
+  log.waits.insert(log.waits.begin() + 1, {20, 20, 900, 0});
+  EXPECT_EQ(EncodeLog(log)[4], 2);
+  EXPECT_TRUE(Roundtrip(log) == log);
 }
 
 // Each way a file can be wrong gives its own few words; none is trusted.
@@ -79,7 +85,7 @@ TEST(ReplayFile, BadBytesAreRefusedWithWhatIsWrong) {
     return bytes;
   };
   std::vector<std::uint8_t> newer = good;
-  newer[4] = 2;
+  newer[4] = replay::kFormatVersion + 1;
   std::vector<std::uint8_t> flipped = good;
   flipped[good.size() / 2] ^= 0x40;
   std::vector<std::uint8_t> unknownRecord = good;
@@ -88,6 +94,10 @@ TEST(ReplayFile, BadBytesAreRefusedWithWhatIsWrong) {
   trailing.insert(trailing.end() - 4, 0x00);
   std::vector<std::uint8_t> badFlags = good;
   badFlags[5] = 0x40;
+  InputLog firstLookWait = log;
+  firstLookWait.waits = {{3, 3, 900, 0}};
+  std::vector<std::uint8_t> firstLookInFormat1 = EncodeLog(firstLookWait);
+  firstLookInFormat1[4] = 1;
   // Made from nothing: the magic, format 1, `body`, and a right CRC.
   auto file = [&withCrc](std::vector<std::uint8_t> body) {
     std::vector<std::uint8_t> bytes = {'Z', 'B', 'R', 'P', 1};
@@ -114,12 +124,13 @@ TEST(ReplayFile, BadBytesAreRefusedWithWhatIsWrong) {
       {"wrong magic", {'P', 'K', 3, 4, 1, 0, 0}, "not a replay file"},
       {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a replay file"},
       {"magic only", {'Z', 'B', 'R', 'P'}, "the file is cut short"},
-      {"newer format", newer, "made by a newer version of the game (replay format 2; this one reads format 1)"},
+      {"newer format", newer, "made by a newer version of the game (replay format 3; this one reads format 2)"},
       {"truncated", std::vector<std::uint8_t>(good.begin(), good.end() - 3), "the file is cut short or damaged (its checksum is wrong)"},
       {"a bit flipped", flipped, "the file is cut short or damaged (its checksum is wrong)"},
       {"an unknown record", withCrc(unknownRecord), "damaged (an unknown record at byte"},
       {"bytes after the end", withCrc(trailing), "damaged (bytes after the end at byte"},
       {"unknown options", withCrc(badFlags), "damaged (unknown options at byte 5)"},
+      {"a wait with no full look in format 1", withCrc(firstLookInFormat1), "damaged (a bad wait at byte"},
       {"no end record", withCrc(std::vector<std::uint8_t>(good.begin(), good.end() - 6)), "damaged (a bad"},
       {"more random numbers than bytes", file(manyDraws), "damaged (bad random numbers at byte 15)"},
       {"a version longer than the file", file(longVersion), "damaged (a bad version string at byte 14)"},

@@ -85,6 +85,7 @@ inline PlayedBack PlayBack(const replay::InputLog& log, const std::function<void
   s.host.SetTimeOfDaySeed(log.seed + 12345);
   replay::Player player(log, s.screen());
   player.Attach(s.machine.console);
+  player.UseClock(s.host);
   FrameSums frames(s.screen());
   s.machine.console.AddObserver(frames);
   if (script) script(s);

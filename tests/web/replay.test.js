@@ -163,3 +163,40 @@ for (const output of [0, 1]) {
     });
   });
 }
+
+// Panels read for less than a look of the page's (a second): every wait's length is in the file,
+// the title's and each panel's, and the file plays back on the headless host.
+describe('waits shorter than a second', () => {
+  test('a match with the title and five panels held 0.9 s each keeps every wait in its replay', async () => {
+    const page = await lib.openGame(shared.browser, lib.outputs(shared.server)[0].url('?seed=5'));
+    const held = [];
+    // Nobody steers: each round ends in a crash after a few seconds, and its panels wait. Each
+    // wait is held 0.9 s, until six have been and a round is under way.
+    for (;;) {
+      const ticks = await page.evaluate(() => window.zelbarrovantine.ticks);
+      await lib.until(page, ([n, t, enough]) => (window.zelbarrovantine.waits === n && window.zelbarrovantine.waiting) ||
+                                                (enough && window.zelbarrovantine.ticks > t + 5),
+                      [held.length + 1, ticks, held.length >= 6], 20000);
+      if (!await page.evaluate(() => window.zelbarrovantine.waiting)) break;
+      const since = Date.now();
+      await page.waitForTimeout(900);
+      await page.keyboard.press('Space');
+      // The key ends this wait; the next panel's may begin at once.
+      await lib.until(page, (n) => window.zelbarrovantine.waits > n || !window.zelbarrovantine.waiting, held.length + 1, 5000);
+      held.push(Date.now() - since);
+    }
+    await page.keyboard.press('Alt+KeyQ');
+    await lib.until(page, () => window.zelbarrovantine.state === 'ended', null, 5000);
+    const file = await saveReplay(page, 'web-short-waits.zbr');
+    await page.context().close();
+    const waits = spawnSync(replaysTool(), ['waits', file], { encoding: 'utf8' });
+    assert.equal(waits.status, 0, waits.stderr);
+    const lengths = [...waits.stdout.matchAll(/^wait step \d+ looks \d+ millis (\d+)$/gm)].map((m) => Number(m[1]));
+    assert.equal(lengths.length, held.length, `every wait is kept: ${waits.stdout} (held ${held})`);
+    for (const [i, length] of lengths.entries()) {
+      assert.ok(length >= 850 && length <= held[i] + 50, `wait ${i + 1} lasted ${length} ms, held ${held[i]} ms`);
+    }
+    const headless = playHeadless(file);
+    assert.equal(headless.code, 0, headless.err);
+  });
+});

@@ -354,9 +354,21 @@ void SdlHost::WaitForInput(std::int64_t maxMicros) {
   InputSourcesAtWait();
   // The caller has just polled; show what it drew and sleep until input or the time is up.
   ShowFrame();
-  if (console_ != nullptr && (console_->QueuedKeys() > 0 || console_->BreakPending())) return;
-  const int millis = static_cast<int>(std::max<std::int64_t>(1, (maxMicros + 999) / 1000));
-  HandleEvents(true, millis);
+  // The look ends only on what the wait looks for: a key in the queue or a break (a closed window
+  // or a signal ends the program from HandleEvents), or the end of its time. Whatever else wakes
+  // the event wait (the window system's own events, a key up, a key the gate takes) leaves the
+  // look waiting for the rest of its time, so that a look lasts as long on every run and a replay's
+  // look as long as it was given.
+  const std::int64_t deadline = NowMicros() + maxMicros;
+  for (bool first = true;; first = false) {
+    if (console_ != nullptr && (console_->QueuedKeys() > 0 || console_->BreakPending())) return;
+    const std::int64_t remaining = deadline - NowMicros();
+    if (remaining <= 0) {
+      if (first) HandleEvents(false, 0);  // a look given no time still looks once
+      return;
+    }
+    HandleEvents(true, static_cast<int>((remaining + 999) / 1000));
+  }
 }
 
 void SdlHost::SleepUntil(std::int64_t deadline) {

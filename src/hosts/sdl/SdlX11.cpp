@@ -122,10 +122,33 @@ bool SupportsFullscreenRequest(Display* display) {
 Display* reportedDisplay = nullptr;
 unsigned reportedKeycode = 0;
 
+// The atom of SDL's own wake-up message on the display that sent the last client message.
+Display* wakeUpDisplay = nullptr;
+Atom wakeUpAtom = 0;
+
+// SDL wakes its event wait by sending its window a client message (_SDL_WAKEUP) whenever an
+// event is queued during a wait. Passed on as a window system event, that message is itself an
+// event queued during the next wait, which sends another: a chain that ends every wait within a
+// round trip to the X server, for as long as the program waits. Kept out of the queue, the
+// message still wakes SDL's wait, which finds nothing and waits on.
+extern "C" int DropWakeUps(void* /*unused*/, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT || event->syswm.msg == nullptr || event->syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return 1;
+  }
+  const XEvent& x = event->syswm.msg->msg.x11.event;
+  if (x.type != ClientMessage || x.xclient.display == nullptr) return 1;
+  if (x.xclient.display != wakeUpDisplay) {
+    wakeUpDisplay = x.xclient.display;
+    wakeUpAtom = XInternAtom(wakeUpDisplay, "_SDL_WAKEUP", False);
+  }
+  return x.xclient.message_type == wakeUpAtom ? 0 : 1;
+}
+
 }  // namespace
 
 bool ReceivePressReports() {
   if (!OnX11()) return false;
+  SDL_SetEventFilter(DropWakeUps, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return true;
 }

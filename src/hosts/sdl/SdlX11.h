@@ -14,8 +14,8 @@
 
 namespace zb {
 
-// Asks SDL to pass on the window system's own events, which carry the key press reports. True
-// when they will come (X11).
+// Asks SDL to pass on the window system's own events, which carry the key press reports, all
+// but SDL's own wake-up messages (see DropWakeUps). True when they will come (X11).
 bool ReceivePressReports();
 // When `event` passes on the window system's record of a key press (X11), fills `report` with
 // the modifier state sent with it and gives true.

@@ -273,8 +273,14 @@ void WebHost::WaitForInput(std::int64_t maxMicros) {
   // A replay (the console's feed) keeps to the bound too: its keys come at the looks they came at.
   const bool keepBound = HasInputSources() || console_->HasFeed();
   const std::int64_t wait = keepBound ? maxMicros : std::max(maxMicros, kIdleWaitMicros);
-  zbWaitForInput(static_cast<double>(wait) / 1000.0);
-  CollectInput(true);
+  // The look ends only on a key in the queue, a break or its time: a press that gives the game
+  // nothing (a modifier alone, a key a replay's gate takes) wakes the page's wait, which goes on.
+  const std::int64_t deadline = NowMicros() + wait;
+  for (std::int64_t left = wait; left > 0; left = deadline - NowMicros()) {
+    zbWaitForInput(static_cast<double>(left) / 1000.0);
+    CollectInput(true);
+    if (console_->QueuedKeys() > 0 || console_->BreakPending()) return;
+  }
 }
 
 void WebHost::SetTone(int hz) {

@@ -5,9 +5,11 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/Machine.h"
@@ -193,6 +195,54 @@ TEST_F(SdlHostTest, SignalsInterruptOrEndTheProgram) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 0);
   }
+}
+
+// A look of a wait ends on a key in the queue, a break or its time, and on nothing else: events
+// the game ignores (the window system's own, a release, a key the gate takes) arrive all through
+// it and it waits on; a key that enters the queue ends it at once.
+TEST_F(SdlHostTest, ALookEndsOnlyOnAKeyABreakOrItsTime) {
+  struct TakesEverything final : KeyGate {
+    bool AdmitKey(KeyPress) override { return false; }
+    bool AdmitBreak() override { return false; }
+  } gate;
+  struct Case {
+    const char* name;
+    bool gated;          // the console's gate takes every key
+    bool keyAtTheEnd;    // a key press (Space) after the ignored events
+    bool ends;           // the look ends long before its time
+  };
+  const Case cases[] = {
+      {"ignored events", false, false, false},
+      {"a key the gate takes", true, true, false},
+      {"a key", false, true, true},
+  };
+  constexpr std::int64_t kLook = 300000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine.console.SetGate(c.gated ? &gate : nullptr);
+    std::thread pusher([&] {
+      for (int i = 0; i < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        SDL_Event e{};
+        e.type = i % 3 == 0 ? SDL_MOUSEMOTION : i % 3 == 1 ? SDL_USEREVENT : SDL_KEYUP;
+        if (e.type == SDL_KEYUP) e.key.keysym.scancode = SDL_SCANCODE_SPACE;
+        SDL_PushEvent(&e);
+      }
+      if (c.keyAtTheEnd) Press(SDL_SCANCODE_SPACE);
+    });
+    const std::int64_t start = host.NowMicros();
+    host.WaitForInput(kLook);
+    const std::int64_t took = host.NowMicros() - start;
+    pusher.join();
+    if (c.ends) {
+      EXPECT_LT(took, kLook - 100000);
+      EXPECT_EQ(Drain(), std::vector<int>{' '});
+    } else {
+      EXPECT_GE(took, kLook);
+      EXPECT_TRUE(Drain().empty());
+    }
+  }
+  machine.console.SetGate(nullptr);
 }
 
 // The icon waits for its picture: nothing while the image is empty, set at the first frame after.

@@ -93,6 +93,7 @@ int main() {
     if (replays.watching) {
       zb::replay::Player player(*replays.watching, machine->surface);
       player.Attach(machine->console);
+      player.UseClock(host);
       const int pace = zbReplayPace();
       machine->console.SetPace(pace);
       zbReplayStarted(pace);
