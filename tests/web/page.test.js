@@ -91,6 +91,10 @@ eachOutput((urlOf) => {
     assertSamePicture(await lib.canvasRgb(page), TITLE.rgb, 'title');
     assert.equal(await page.title(), 'Zelbarrovantine');
     assert.match(await page.getAttribute('#icon', 'href'), /^data:image\/png;base64,/);
+    // How to play credits the game's licence and the font it embeds.
+    const credits = await page.textContent('#credits');
+    assert.match(credits, /MIT licence/);
+    assert.match(credits, /Hershey/);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
