@@ -70,7 +70,12 @@ void Hub::Request(ClientId id, Client& client, std::span<const std::uint8_t> byt
   const std::optional<server::Request> request = DecodeRequest(bytes);
   if (!request) {
     log_("refused " + client.address + ": not a request");
-    Refuse(id, client, Reason::Garbage);
+    // An answer longer than what came would make the server an amplifier for forged sources.
+    if (bytes.size() >= kReplyBytes) {
+      Refuse(id, client, Reason::Garbage);
+    } else {
+      Cut(id, Reason::Garbage);
+    }
     return;
   }
   if (request->kind == RequestKind::Create) {
@@ -179,9 +184,8 @@ void Hub::Forget(ClientId id) {
 void Hub::Tick(std::int64_t nowMillis) {
   std::vector<std::pair<ClientId, Reason>> late;
   for (const auto& [id, client] : clients_) {
-    if (client.state == State::Hello && nowMillis - client.opened >= limits_.helloMillis) {
-      late.emplace_back(id, Reason::Expired);
-    } else if (client.state == State::Waiting && nowMillis - client.heard >= limits_.codeMillis) {
+    if ((client.state == State::Hello && nowMillis - client.opened >= limits_.helloMillis) ||
+        (client.state == State::Waiting && nowMillis - client.heard >= limits_.codeMillis)) {
       late.emplace_back(id, Reason::Expired);
     } else if (client.state == State::Paired && nowMillis - client.heard >= limits_.idleMillis) {
       late.emplace_back(id, Reason::Idle);

@@ -106,7 +106,8 @@ std::optional<ServerCommandLine> ParseServerOptions(const std::vector<std::strin
       value = args[++i];
     }
     if (!option->take(line, value)) {
-      error = "not a value for " + name + ": '" + value + "'";
+      error = "not a value for " + name;
+      error += ": '" + value + "'";
       return std::nullopt;
     }
   }

@@ -111,7 +111,7 @@ class WsSession final : public Link, public std::enable_shared_from_this<WsSessi
   WsSession(beast::tcp_stream&& stream, std::unique_ptr<WebLeg::State::Slot> slot)
       : ws_(std::move(stream)), slot_(std::move(slot)), deadline_(ws_.get_executor()) {}
 
-  void Start(http::request<http::string_body> request) {
+  void Start(const http::request<http::string_body>& request) {
     beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(slot_->leg->limits.messageBytes);
@@ -249,7 +249,7 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
         Answer(Text(request, http::status::forbidden, "text/plain", "origin not allowed\n"));
         return;
       }
-      std::make_shared<WsSession>(std::move(stream_), std::move(slot_))->Start(std::move(request));
+      std::make_shared<WsSession>(std::move(stream_), std::move(slot_))->Start(request);
       return;
     }
     if (request.method() != http::verb::get && request.method() != http::verb::head) {

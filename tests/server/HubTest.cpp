@@ -134,7 +134,8 @@ TEST(Hub, WhatWaitsTooLongIsClosed) {
 TEST(Hub, GarbageFloodsAndLongMessagesAreCutOffWhileOtherMatchesGoOn) {
   Lobby lobby;
   auto [junkId, junk] = lobby.Open();
-  lobby.Say(junkId, {'G', 'E', 'T', ' ', '/'});
+  const std::string http = "GET /status HTTP/1.1\r\n";
+  lobby.Say(junkId, {http.begin(), http.end()});
   EXPECT_EQ(junk->LastReply()->reason, Reason::Garbage);
   EXPECT_EQ(junk->closed, Reason::Garbage);
 
@@ -186,6 +187,10 @@ TEST(Hub, BeforePairingNoClientIsSentMoreThanItSent) {
   auto [j, joiner] = lobby.Join(code);
   for (const FakeLink* link : {host, joiner}) EXPECT_LE(link->bytesSent, kRequestBytes);
   for (int i = 0; i < 4; ++i) EXPECT_LE(lobby.Join("ZZZZZZZZZZ", "10.9.9.9").second->bytesSent, kRequestBytes);
+  auto [s, shortJunk] = lobby.Open("10.9.9.8");
+  lobby.Say(s, {1});
+  EXPECT_EQ(shortJunk->bytesSent, 0U);  // too short to earn even a refusal
+  EXPECT_EQ(shortJunk->closed, Reason::Garbage);
   auto [w, waiting] = lobby.Open();
   for (int i = 0; i < 3; ++i) lobby.Say(w, EncodeRequest({.kind = RequestKind::Create, .code = {}}));
   EXPECT_LE(waiting->bytesSent, 3 * kRequestBytes);

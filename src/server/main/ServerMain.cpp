@@ -25,9 +25,7 @@ std::int64_t NowMillis() {
       .count();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   using namespace zb::server;
   std::string error;
   const std::optional<ServerCommandLine> line = ParseServerOptions({argv + 1, argv + argc}, error);
@@ -84,4 +82,15 @@ int main(int argc, char** argv) {
       (web.webDirectory.empty() ? "" : ", serving " + web.webDirectory.string()));
   io.run();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& failure) {
+    Log(std::string("stopped by a fault: ") + failure.what());
+    return 1;
+  }
 }
