@@ -4,12 +4,18 @@
 # goes on, /status counts them; then the server stops on SIGTERM with its goodbye.
 set -u
 server=$1 client=$2
-port=$((47000 + RANDOM % 400))
 log=$(mktemp)
+pid=
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -f "$log"' EXIT
-"$server" --port "$port" --rate 100 2>"$log" &
-pid=$!
-for _ in $(seq 50); do grep -q listening "$log" && break; sleep 0.1; done
+# A port of its own, out of the range the network play tests take; another if it is in use.
+for _ in 1 2 3 4 5; do
+  port=$((32000 + RANDOM % 2000))
+  "$server" --port "$port" --rate 100 2>"$log" &
+  pid=$!
+  for _ in $(seq 50); do grep -q listening "$log" && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  grep -q listening "$log" && break
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+done
 grep -q listening "$log" || { echo "the server did not start:"; cat "$log"; exit 1; }
 timeout 60 "$client" "$port"
 status=$?
