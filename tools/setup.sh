@@ -124,8 +124,8 @@ zb_step() {
   echo "  done in $((SECONDS - start)) s" >&2
 }
 
-# What building and playing need.
-ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data libenet-dev)
+# What building and playing need (Boost's headers: the match server's network and HTTP).
+ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data libenet-dev libboost1.81-dev)
 # What making the Debian package needs besides (dpkg-shlibdeps, and file, which CPack uses to
 # find the binaries whose libraries it asks about).
 ZB_PACKAGE_PACKAGES=(dpkg-dev file)

@@ -1,0 +1,28 @@
+// The match server's command line: one table of options, from which the parser and --help follow.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/Limits.h"
+#include "server/WebLeg.h"
+
+namespace zb::server {
+
+constexpr std::uint16_t kDefaultPort = 47474;
+
+struct ServerCommandLine {
+  std::uint16_t port = kDefaultPort;
+  Limits limits;
+  WebOptions web;
+  bool help = false, version = false;
+};
+
+// Reads `args` (without the program's name). On a fault, nullopt with `error` one line.
+std::optional<ServerCommandLine> ParseServerOptions(const std::vector<std::string>& args, std::string& error);
+// --help's text.
+std::string ServerUsage();
+
+}  // namespace zb::server
