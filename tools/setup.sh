@@ -124,8 +124,10 @@ zb_step() {
   echo "  done in $((SECONDS - start)) s" >&2
 }
 
-# What building and playing need (Boost's headers: the match server's network and HTTP).
-ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data libenet-dev libboost1.81-dev)
+# What building and playing need.
+ZB_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev hershey-fonts-data libenet-dev)
+# What the match server needs besides: Boost's headers, for its network and HTTP.
+ZB_SERVER_PACKAGES=(libboost1.81-dev)
 # What making the Debian package needs besides (dpkg-shlibdeps, and file, which CPack uses to
 # find the binaries whose libraries it asks about).
 ZB_PACKAGE_PACKAGES=(dpkg-dev file)
@@ -183,7 +185,7 @@ zb_build_package() {
   fi
   zb_step "Configuring the package build ($dir)" "$dir.configure.log" \
     env "${flags[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZB_TESTS=OFF \
-    -DZB_BENCH=OFF -DZB_STATIC_CXX_RUNTIME=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games || return 1
+    -DZB_BENCH=OFF -DZB_SERVER=OFF -DZB_STATIC_CXX_RUNTIME=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games || return 1
   zb_step "Building the game for the package ($dir)" "$dir.build.log" \
     cmake --build "$dir" -j "$(zb_jobs)" || return 1
   rm -f "$dir"/zelbarrovantine_*.deb
