@@ -69,7 +69,8 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [ "$exec_line" = "$prefix/$bindir/zelbarrovantine" ] || fail "the desktop entry runs '$exec_line'"
 [ "$(sed -n 's/^Icon=//p' "$desktop")" = "$app_id" ] || fail "the desktop entry names another icon"
 # The launcher runs the binary by its installed path: out of PATH, in the game's own directory.
-grep -qxF "exec \"$prefix/$gamedir/zelbarrovantine\" \"\$@\"" "$root/$bindir/zelbarrovantine" ||
+# (The host of a network match names the command that joins it by the installed name.)
+grep -qxF "ZB_COMMAND=zelbarrovantine exec \"$prefix/$gamedir/zelbarrovantine\" \"\$@\"" "$root/$bindir/zelbarrovantine" ||
   fail "the launcher does not run $prefix/$gamedir/zelbarrovantine"
 [[ $prefix/$gamedir != "$prefix/$bindir" && $gamedir != *bin* ]] || fail "the game binary is on PATH ($gamedir)"
 # To run it, the same build installed under a prefix of its own, where the launcher finds the binary.
