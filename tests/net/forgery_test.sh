@@ -69,7 +69,7 @@ read -r randoms copies <<<"$(sed -E 's/^forger: ([0-9]+) random bodies, ([0-9]+)
 received() { grep '^packets_received ' "$NET_TMP/$1.stats" | cut -d' ' -f2; }
 sent() { grep '^packets_sent ' "$NET_TMP/$1.stats" | cut -d' ' -f2; }
 for side in host join; do
-  other=join
+  other="join"
   [ "$side" = join ] && other=host
   extra=$(( $(received "$side") - $(sent "$other") ))
   [ "$extra" -ge $(( (randoms + copies) / 4 )) ] ||
