@@ -36,6 +36,11 @@ ENetHost* CreateHost(const ENetAddress* address) {
   host->maximumWaitingData = EnetTransport::kMaxWaitingBytes;
   // Several peers from one machine are only ever a test's or an intruder's; both are answered.
   host->duplicatePeers = EnetTransport::kPeers;
+  // Our seal guards the game's messages, but ENet's own commands (a disconnect, acknowledgements,
+  // resends) would be taken from anyone who sends from the player's address. With a checksum
+  // that covers the connection's id, a datagram made up without having seen the connection
+  // begin is dropped whole: random bodies, and copies of a real header with other commands.
+  host->checksum = enet_crc32;
   return host;
 }
 

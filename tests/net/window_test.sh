@@ -2,8 +2,9 @@
 # private X server, in each condition of the link in turn (no delay; 20 +- 5, 60 +- 15 and
 # 150 +- 30 ms each way; 2 % and 10 % of the packets lost): the host prints the command that
 # joins and says in its caption that it waits; that very command joins; a key in the joiner's
-# window starts the match for both; the computer rides each machine's rider through a round; a
-# key in the host's window ends the round's panel and Alt+Q there ends the match for both, each
+# window starts the match for both; the computer rides each machine's rider through a round (in
+# the first condition the Pause key, pressed in both windows, holds neither game); a key in the
+# host's window ends the round's panel and Alt+Q there ends the match for both, each
 # with exit code 0, and both machines' replays are the same file. Root only: otherwise skipped.
 # Usage: window_test.sh ZB_NET_PEER GAME ZB_REPLAYS
 source "$(dirname "$0")/lib.sh"
@@ -59,6 +60,14 @@ play_over() {
   echo "$name: joined with: ${words[*]:1}; both captions say which rider is theirs and 'playing with'"
 
   press "$join_window" space
+  # The Pause key does nothing over the network: pressed in both windows, it holds neither game
+  # (paused, a game would stand still until its window's next key, which comes only after the
+  # round has ended).
+  if [ "$n" = 0 ]; then
+    sleep 0.5
+    press "$join_window" Pause
+    press "$host_window" Pause
+  fi
   # A round: over once the host's replay holds its end.
   for i in $(seq 900); do
     "$REPLAYS" play "$NET_TMP/$host.zbr" 2>/dev/null | grep -q '^round 1 ' && break
