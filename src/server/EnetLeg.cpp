@@ -176,6 +176,9 @@ std::unique_ptr<EnetLeg> EnetLeg::Open(boost::asio::io_context& io, Hub& hub, co
     error = "could not listen on UDP port " + std::to_string(port) + " (is it in use?)";
     return nullptr;
   }
+  // The game's ENet checksums every datagram (over the connection's id, so a datagram made up
+  // without having seen the connection begin is dropped); the server speaks the same.
+  host->checksum = enet_crc32;
   host->maximumPacketSize = limits.messageBytes;
   host->maximumWaitingData = 4 * limits.messageBytes;
   host->duplicatePeers = static_cast<std::size_t>(std::max(limits.connectionsPerAddress, 1));

@@ -41,6 +41,7 @@ struct EnetPlayer {
   EnetPlayer() {
     host = enet_host_create(nullptr, 1, 1, 0, 0);
     if (host == nullptr) Fail("no ENet host");
+    host->checksum = enet_crc32;  // as the game's and the server's hosts
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = gPort;
