@@ -11,11 +11,7 @@ include(GNUInstallDirs)
 
 # The desktop's name for the program: the desktop entry, the metainfo and the icons go by it.
 set(ZB_APP_ID "org.zelbarrovantine.Zelbarrovantine" CACHE STRING "Reverse-DNS id of the program on the desktop")
-# The date of the version in project(), for the metainfo, the manual and the changelog.
-set(ZB_RELEASE_DATE "2026-12-22")
-set(ZB_RELEASE_DATE_RFC2822 "Tue, 22 Dec 2026 12:00:00 +0000")
-set(ZB_PACKAGE_MAINTAINER "Zelbarrovantine developers <zelbarrovantine@users.noreply.github.com>"
-    CACHE STRING "Maintainer field of the Debian package")
+include(${CMAKE_CURRENT_LIST_DIR}/Release.cmake)
 
 set(ZB_DATA "${CMAKE_SOURCE_DIR}/data")
 set(ZB_STAGED "${CMAKE_BINARY_DIR}/install")

@@ -136,6 +136,8 @@ ZB_PACKAGE_PACKAGES=(dpkg-dev file)
 ZB_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils x11-xkb-utils xauth openbox python3
                   clang clang-tidy libclang-rt-dev "${ZB_PACKAGE_PACKAGES[@]}" desktop-file-utils
                   appstream man-db lintian
+                  # the server's systemd unit, read by systemd-analyze (no systemd needs to run)
+                  systemd
                   # the network tests: namespaces, delay and jitter, loss
                   iproute2 vde2 vde-wirefilter nftables)
 
@@ -192,4 +194,26 @@ zb_build_package() {
   zb_step "Making the Debian package (cpack)" "$dir.cpack.log" \
     bash -c 'cd "$1" && cpack -G DEB' cpack "$dir" || return 1
   ls "$dir"/zelbarrovantine_*.deb
+}
+
+# Configures a Release build of the match server alone in directory $1 for its Debian package
+# (installed under /usr, the binary in /usr/games, the systemd unit in /lib/systemd/system, the
+# distribution's hardening flags), builds it and makes the package there with CPack; prints the
+# package's path.
+zb_build_server_package() {
+  local dir=$1 flags=()
+  if command -v dpkg-buildflags >/dev/null 2>&1; then
+    local -x DEB_BUILD_MAINT_OPTIONS=hardening=+all  # for dpkg-buildflags only, not the caller
+    flags=(CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+           LDFLAGS="$(dpkg-buildflags --get LDFLAGS)")
+  fi
+  zb_step "Configuring the server's package build ($dir)" "$dir.configure.log" \
+    env "${flags[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZB_TESTS=OFF \
+    -DZB_BENCH=OFF -DZB_DESKTOP=OFF -DZB_SERVER=ON -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games || return 1
+  zb_step "Building the server for its package ($dir)" "$dir.build.log" \
+    cmake --build "$dir" -j "$(zb_jobs)" || return 1
+  rm -f "$dir"/zelbarrovantine-server_*.deb
+  zb_step "Making the server's Debian package (cpack)" "$dir.cpack.log" \
+    bash -c 'cd "$1" && cpack -G DEB' cpack "$dir" || return 1
+  ls "$dir"/zelbarrovantine-server_*.deb
 }

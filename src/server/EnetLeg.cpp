@@ -161,7 +161,8 @@ struct EnetLeg::State {
 };
 
 std::unique_ptr<EnetLeg> EnetLeg::Open(boost::asio::io_context& io, Hub& hub, const Limits& limits,
-                                       std::uint16_t port, std::string& error) {
+                                       const std::string& listenAddress, std::uint16_t port,
+                                       std::string& error) {
   static const bool started = enet_initialize() == 0;
   if (!started) {
     error = "could not start ENet";
@@ -170,6 +171,10 @@ std::unique_ptr<EnetLeg> EnetLeg::Open(boost::asio::io_context& io, Hub& hub, co
   ENetAddress address{};
   address.host = ENET_HOST_ANY;
   address.port = port;
+  if (!listenAddress.empty() && enet_address_set_host_ip(&address, listenAddress.c_str()) != 0) {
+    error = "not an IPv4 address to listen on: '" + listenAddress + "'";
+    return nullptr;
+  }
   const auto peers = static_cast<std::size_t>(std::clamp(limits.connections, 1, kMaxPeers));
   ENetHost* host = enet_host_create(&address, peers, 1, 0, 0);
   if (host == nullptr) {

@@ -14,9 +14,10 @@ namespace zb::server {
 
 class EnetLeg {
  public:
-  // Listens on UDP `port` of every address. Null with `error` set when it cannot.
+  // Listens on UDP `port` of the IPv4 `address` (dotted; empty: every address). Null with `error`
+  // set when it cannot.
   static std::unique_ptr<EnetLeg> Open(boost::asio::io_context& io, Hub& hub, const Limits& limits,
-                                       std::uint16_t port, std::string& error);
+                                       const std::string& address, std::uint16_t port, std::string& error);
   ~EnetLeg();
   EnetLeg(const EnetLeg&) = delete;
   EnetLeg& operator=(const EnetLeg&) = delete;

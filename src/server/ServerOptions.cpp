@@ -1,6 +1,7 @@
 // The server's option table: each entry its name, its value's name, its help and what it sets.
 #include "server/ServerOptions.h"
 
+#include <boost/asio/ip/address_v4.hpp>
 #include <charconv>
 
 namespace zb::server {
@@ -32,6 +33,15 @@ bool Set(Field& field, const std::string& text, std::int64_t low, std::int64_t h
 const Option kOptions[] = {
     {"--port", "PORT", "the UDP (ENet) and TCP (HTTP, WebSocket) port, 47474",
      [](ServerCommandLine& l, const std::string& v) { return Set(l.port, v, 1, 65535); }},
+    {"--address", "ADDR", "listen on the IPv4 address ADDR only (127.0.0.1: this machine);\n"
+                          "without it, on every address",
+     [](ServerCommandLine& l, const std::string& v) {
+       boost::system::error_code bad;
+       const boost::asio::ip::address_v4 parsed = boost::asio::ip::make_address_v4(v, bad);
+       if (bad) return false;
+       l.address = parsed.to_string();
+       return true;
+     }},
     {"--web", "DIR", "serve the files of DIR (the web build) over HTTP",
      [](ServerCommandLine& l, const std::string& v) {
        if (v.empty()) return false;

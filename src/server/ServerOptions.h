@@ -15,6 +15,8 @@ constexpr std::uint16_t kDefaultPort = 47474;
 
 struct ServerCommandLine {
   std::uint16_t port = kDefaultPort;
+  // The one IPv4 address to listen on (dotted, "127.0.0.1"); empty: every address.
+  std::string address;
   Limits limits;
   WebOptions web;
   bool help = false, version = false;

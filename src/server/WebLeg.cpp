@@ -343,10 +343,16 @@ void WebLeg::State::Accept() {
 }
 
 std::unique_ptr<WebLeg> WebLeg::Open(asio::io_context& io, Hub& hub, const Limits& limits, const WebOptions& options,
-                                     std::uint16_t port, std::string& error) {
+                                     const std::string& address, std::uint16_t port, std::string& error) {
   auto state = std::make_shared<State>(io, hub, limits, options);
   beast::error_code failed;
-  const tcp::endpoint endpoint(tcp::v4(), port);
+  asio::ip::address_v4 host = asio::ip::address_v4::any();
+  if (!address.empty()) host = asio::ip::make_address_v4(address, failed);
+  if (failed) {
+    error = "not an IPv4 address to listen on: '" + address + "'";
+    return nullptr;
+  }
+  const tcp::endpoint endpoint(host, port);
   state->acceptor.open(endpoint.protocol(), failed);
   if (!failed) state->acceptor.set_option(asio::socket_base::reuse_address(true), failed);
   if (!failed) state->acceptor.bind(endpoint, failed);

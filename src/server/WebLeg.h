@@ -32,9 +32,11 @@ std::filesystem::path FileFor(const std::filesystem::path& root, const std::stri
 
 class WebLeg {
  public:
-  // Listens on TCP `port` of every address. Null with `error` set when it cannot.
+  // Listens on TCP `port` of the IPv4 `address` (dotted; empty: every address). Null with `error`
+  // set when it cannot.
   static std::unique_ptr<WebLeg> Open(boost::asio::io_context& io, Hub& hub, const Limits& limits,
-                                      const WebOptions& options, std::uint16_t port, std::string& error);
+                                      const WebOptions& options, const std::string& address, std::uint16_t port,
+                                      std::string& error);
   ~WebLeg();
   WebLeg(const WebLeg&) = delete;
   WebLeg& operator=(const WebLeg&) = delete;

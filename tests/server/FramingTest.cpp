@@ -62,16 +62,20 @@ TEST(ServerOptions, ValuesAreCheckedAndDefaultsAreSafe) {
   ASSERT_TRUE(defaults);
   EXPECT_EQ(defaults->port, 47474);
   EXPECT_EQ(defaults->limits.messageBytes, 1200U);
+  EXPECT_EQ(defaults->address, "");  // every address
   const auto set = ParseServerOptions({"--port", "5000", "--rate=100", "--origin", "https://a.example",
-                                       "--idle-seconds", "5", "--web", "/srv"}, error);
+                                       "--idle-seconds", "5", "--web", "/srv", "--address", "127.0.0.1"}, error);
   ASSERT_TRUE(set) << error;
   EXPECT_EQ(set->port, 5000);
   EXPECT_EQ(set->limits.messagesPerSecond, 100);
   EXPECT_EQ(set->limits.idleMillis, 5000);
   EXPECT_EQ(set->web.origins, std::vector<std::string>{"https://a.example"});
+  EXPECT_EQ(set->address, "127.0.0.1");
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--port", "0"}, {"--port", "65536"}, {"--port"}, {"--rate", "-1"},
-        {"--rate", "1e3"}, {"--origin", "a.example"}, {"--help=yes"}, {"--bogus"}, {"--web", ""}}) {
+        {"--rate", "1e3"}, {"--origin", "a.example"}, {"--help=yes"}, {"--bogus"}, {"--web", ""},
+        {"--address", ""}, {"--address", "localhost"}, {"--address", "127.1"}, {"--address", "::1"},
+        {"--address", "256.0.0.1"}, {"--address", "127.0.0.1 "}}) {
     EXPECT_FALSE(ParseServerOptions(bad, error)) << bad[0];
     EXPECT_FALSE(error.empty());
   }

@@ -46,12 +46,12 @@ int Run(int argc, char** argv) {
   std::random_device device;
   Hub hub(line->limits, [&device] { return static_cast<std::uint32_t>(device()); }, Log);
   boost::asio::io_context io(1);
-  const std::unique_ptr<EnetLeg> enet = EnetLeg::Open(io, hub, line->limits, line->port, error);
+  const std::unique_ptr<EnetLeg> enet = EnetLeg::Open(io, hub, line->limits, line->address, line->port, error);
   if (!enet) {
     Log(error);
     return 1;
   }
-  const std::unique_ptr<WebLeg> tcp = WebLeg::Open(io, hub, line->limits, web, line->port, error);
+  const std::unique_ptr<WebLeg> tcp = WebLeg::Open(io, hub, line->limits, web, line->address, line->port, error);
   if (!tcp) {
     Log(error);
     return 1;
@@ -79,6 +79,7 @@ int Run(int argc, char** argv) {
     clock.async_wait([&](const boost::system::error_code&) { io.stop(); });
   });
   Log(std::string("listening on UDP and TCP port ") + std::to_string(line->port) +
+      (line->address.empty() ? " of every address" : " of " + line->address) +
       (web.webDirectory.empty() ? "" : ", serving " + web.webDirectory.string()));
   io.run();
   return 0;
