@@ -21,7 +21,7 @@ sleep 0.2
 start_peer jref ip netns exec "$LAB_B" "$PEER" --join "$LAB_ADDR_A:$port" ABCDEF --paced --seed "$seed"
 
 lab_link 1 0 0 0
-id="${LAB_ID}1"
+id="${LAB_ID}x1"
 forger="zb${id}f"
 NET_CLEANUPS+=("ip link del zvf$id; ip netns del $forger")
 ip netns add "$forger"

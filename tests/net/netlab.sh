@@ -44,10 +44,10 @@ lab_clear_stale() {
     if [ -d "$dir" ]; then ids+=("$(basename "$dir")"); fi
   done
   while read -r name _; do
-    if [[ $name =~ ^zb([0-9]+x[0-9]+)[ab]$ ]]; then ids+=("${BASH_REMATCH[1]}"); fi
+    if [[ $name =~ ^zb([0-9]+x[0-9]+)[abf]$ ]]; then ids+=("${BASH_REMATCH[1]}"); fi
   done < <(ip netns list 2>/dev/null)
   while read -r name; do
-    if [[ $name =~ ^z[vtb][ab]([0-9]+x[0-9]+)$ ]]; then ids+=("${BASH_REMATCH[1]}"); fi
+    if [[ $name =~ ^z[vtb][abf]([0-9]+x[0-9]+)$ ]]; then ids+=("${BASH_REMATCH[1]}"); fi
   done < <(ip -o link show 2>/dev/null | awk -F': ' '{ sub(/@.*/, "", $2); print $2 }')
   [ "${#ids[@]}" -gt 0 ] || return 0
   for id in $(printf '%s\n' "${ids[@]}" | sort -u); do
@@ -176,7 +176,8 @@ lab_unlink() { lab_unlink_id "${LAB_ID}x$1"; }
 lab_unlink_id() {
   local id=$1 dir="$LAB_ROOT/$1"
   local group="" vde="" i side pid
-  for side in a b; do
+  # Side f is a third namespace a test may put on a link's bridge (a forger's).
+  for side in a b f; do
     for pid in $(ip netns pids "zb$id$side" 2>/dev/null); do
       kill -CONT "$pid" 2>/dev/null
       kill -KILL "$pid" 2>/dev/null
@@ -191,7 +192,7 @@ lab_unlink_id() {
   done
   [ -n "$group" ] && kill -KILL -- "-$group" 2>/dev/null
   [ -n "$vde" ] && kill -KILL "$vde" 2>/dev/null
-  for side in a b; do
+  for side in a b f; do
     ip link del "zv$side$id" 2>/dev/null
     ip link del "zt$side$id" 2>/dev/null
     ip link del "zb$side$id" 2>/dev/null
