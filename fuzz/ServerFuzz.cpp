@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "server/Framing.h"
+#include "lobby/Framing.h"
 #include "server/Hub.h"
 
 namespace {

@@ -36,8 +36,8 @@ std::size_t ValuesAfter(Takes takes, std::span<const std::string> rest) {
       return 1;
     case Takes::MaybeValue:
       return !rest.empty() && !rest[0].empty() && rest[0][0] != '-' ? 1 : 0;
-    case Takes::TwoValues:
-      return 2;
+    case Takes::ValueAndMaybeValue:
+      return rest.size() >= 2 && !rest[1].empty() && rest[1][0] != '-' ? 2 : 1;
   }
   return 0;
 }
@@ -140,6 +140,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     line.error = option->take(given, line);
   }
+  if (line.error.empty()) line.error = SettleServer(line);
   CheckReplayOptions(line);
   if (!line.error.empty()) {
     // Already refused.

@@ -21,7 +21,15 @@ struct CommandLine {
   NetRole net = NetRole::None;  // --host [PORT], --join ADDRESS[:PORT] CODE
   int port = kDefaultNetPort;   // the host's port, or the one joined
   std::string joinAddress;      // --join: the host's address, without the port
-  std::string joinCode;         // --join: the code the host printed, in capitals
+  std::string joinCode;         // --join: the code the host printed, in capitals (the game's part)
+  // --server ADDRESS[:PORT] with --host or --join CODE: through the match server at that address
+  // (joinAddress) and port (port); the joiner gives the server serverCode, the first part of CODE.
+  bool relay = false;
+  std::string serverCode;
+  // Read on the way, settled once every option is read.
+  std::string serverAddress, joinGiven;
+  int serverPort = kDefaultNetPort;
+  bool hostPortGiven = false, joinTwoValues = false;
   bool mute = false;     // --mute: no sound
   // Replays: --record FILE writes the match to FILE as it goes; --replay FILE plays FILE back,
   // at --speed 2, 4 or max (0 here; 1, the original pace, unless set).

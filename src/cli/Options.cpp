@@ -1,6 +1,8 @@
 // The option table and what each option does to the command line it is read into.
 #include "cli/Options.h"
 
+#include "lobby/Framing.h"
+
 namespace zb {
 namespace {
 
@@ -60,41 +62,74 @@ std::string TakeComputer(const Given& given, CommandLine& line) {
 std::string TakeHost(const Given& given, CommandLine& line) {
   line.net = NetRole::Host;
   if (given.values.empty()) return {};
+  line.hostPortGiven = true;
   line.port = ParsePort(given.values[0]);
   if (line.port < 0) return "not a port number for --host: '" + given.values[0] + "' (1 to 65535)";
   return {};
 }
 
-// "--join ADDRESS[:PORT] CODE", from the two arguments after the option.
-std::string TakeJoin(const Given& given, CommandLine& line) {
-  line.net = NetRole::Join;
-  const std::string& target = given.values[0];
-  const std::string& codeText = given.values[1];
+// "ADDRESS[:PORT]" after `option` into `address` and `port` (left as it is without one).
+std::string TakeTarget(const std::string& option, const std::string& target, std::string& address, int& port) {
   // No host name starts with '-': this is an option where the address was left out.
   if (!target.empty() && target[0] == '-') {
-    return "option --join needs the host's address and the join code it printed, not the option '" + target + "'";
+    return option == "--join"
+               ? "option --join needs the host's address and the join code it printed, not the option '" + target + "'"
+               : "option " + option + " needs the match server's address, not the option '" + target + "'";
   }
   // Two colons or a bracket: an IPv6 address, which the network library (ENet) cannot reach.
   if (target.find('[') != std::string::npos || target.find(':') != target.rfind(':')) {
     return "'" + target + "' is an IPv6 address: network play takes IPv4 addresses only (such as 192.168.1.20:47474) "
            "or a host's name";
   }
-  std::string address = target;
+  address = target;
   const std::size_t colon = target.rfind(':');
   if (colon != std::string::npos) {
     address = target.substr(0, colon);
-    line.port = ParsePort(target.substr(colon + 1));
-    if (line.port < 0) return "not a port number in '" + target + "' (1 to 65535)";
+    port = ParsePort(target.substr(colon + 1));
+    if (port < 0) return "not a port number in '" + target + "' (1 to 65535)";
   }
   const bool soundAddress = !address.empty() && address.size() <= 253 &&
                             address.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") ==
                                 std::string::npos;
   if (!soundAddress) return "not an address: '" + address + "'";
+  return {};
+}
+
+// "--join ADDRESS[:PORT] CODE", or "--join CODE" of a match through the match server (settled
+// with --server once every option is read).
+std::string TakeJoin(const Given& given, CommandLine& line) {
+  line.net = NetRole::Join;
+  if (given.values.size() == 1) {
+    line.joinGiven = given.values[0];
+    return {};
+  }
+  line.joinTwoValues = true;
+  const std::string& codeText = given.values[1];
+  std::string address;
+  if (std::string error = TakeTarget("--join", given.values[0], address, line.port); !error.empty()) return error;
   if (!ParseJoinCode(codeText, line.joinCode)) {
     return "not a join code: '" + codeText + "' (the host prints one of 6 letters and digits)";
   }
   line.joinAddress = address;
   return {};
+}
+
+std::string TakeServer(const Given& given, CommandLine& line) {
+  line.serverAddress.clear();
+  return TakeTarget("--server", given.values[0], line.serverAddress, line.serverPort);
+}
+
+// The code of a match through the match server: the server's 10 letters, a dash (or none) and
+// the game's 6, in either case.
+bool ParseRelayCode(const std::string& text, std::string& serverCode, std::string& joinCode) {
+  std::string upper;
+  for (const char c : text) upper.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+  if (upper.size() == server::kCodeLetters + 1 + 6 && upper[server::kCodeLetters] == '-') {
+    upper.erase(server::kCodeLetters, 1);
+  }
+  if (upper.size() != server::kCodeLetters + 6) return false;
+  serverCode = upper.substr(0, server::kCodeLetters);
+  return server::IsCode(serverCode) && ParseJoinCode(upper.substr(server::kCodeLetters), joinCode);
 }
 
 // A file after --record or --replay. A file named like an option is far more likely a forgotten
@@ -172,19 +207,46 @@ random; the window's title and the terminal say what the network does.
      .network = true,
      .take = TakeHost},
     {.name = "--join",
-     .takes = Takes::TwoValues,
+     .takes = Takes::ValueAndMaybeValue,
      .metavar = "ADDRESS[:PORT] CODE",
      .missing = "option --join needs the host's address and the join code it printed",
-     .help = "join the match hosted at ADDRESS, riding Green",
+     .help = "join the match hosted at ADDRESS, riding Green;\n"
+             "with --server, --join CODE joins through it",
      .manualValue = "address[:port] code",
      .manual = R"(Join the match hosted at
 .IR address ,
 riding Green, with the code the host printed.
 Each person steers their own rider with either key set or a controller; a key of either starts
 the match and ends each panel for both, and Alt+Q or Ctrl+Break of either ends it for both.
+With
+.BR \-\-server ,
+.B \-\-join
+.I code
+joins through the match server, with the code the host printed there.
 )",
      .network = true,
      .take = TakeJoin},
+    {.name = "--server",
+     .takes = Takes::Value,
+     .metavar = "ADDRESS[:PORT]",
+     .missing = "option --server needs the match server's address",
+     .help = "with --host or --join: meet the other player\n"
+             "through the match server at ADDRESS (port 47474)",
+     .manualValue = "address[:port]",
+     .manual = R"(With
+.B \-\-host
+or
+.BR \-\-join :
+meet the other player through the match server at
+.I address
+(port 47474 unless given), which carries the messages between the two machines, so neither
+needs a port that the other can reach.
+The host prints the command that joins, with a code of the server's 10 letters and digits, a
+dash and the game's own 6; the joiner gives the server only the first part, and the messages
+stay sealed by the second.
+)",
+     .network = true,
+     .take = TakeServer},
     {.name = "--record",
      .takes = Takes::Value,
      .metavar = "FILE",
@@ -254,6 +316,33 @@ play 2 or 4 times faster, or as fast as it goes
 }  // namespace
 
 std::span<const Option> OptionTable() { return kTable; }
+
+std::string SettleServer(CommandLine& line) {
+  const bool server = !line.serverAddress.empty();
+  if (line.net == NetRole::Join && !line.joinTwoValues) {
+    if (!server) {
+      return "option --join needs the host's address and the join code it printed (or, with --server, the code "
+             "the host printed)";
+    }
+    if (!ParseRelayCode(line.joinGiven, line.serverCode, line.joinCode)) {
+      return "not a match server's code: '" + line.joinGiven +
+             "' (the host prints one of 10 letters and digits, a dash and 6 more)";
+    }
+  }
+  if (!server) return {};
+  if (line.net == NetRole::None) return "--server needs --host or --join: it names the match server they go through";
+  if (line.net == NetRole::Join && line.joinTwoValues) {
+    return "--join ADDRESS CODE joins the host directly: through --server, --join takes only the code the host "
+           "printed";
+  }
+  if (line.net == NetRole::Host && line.hostPortGiven) {
+    return "--host PORT waits on this machine's port: through --server, the port goes with the server's address";
+  }
+  line.relay = true;
+  line.joinAddress = line.serverAddress;
+  line.port = line.serverPort;
+  return {};
+}
 
 bool BuildHasNetwork() {
 #ifdef ZB_NETWORK

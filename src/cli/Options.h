@@ -17,7 +17,9 @@ enum class Takes : unsigned char {
   Nothing,     // --mute
   Value,       // --computer red, or --computer=red
   MaybeValue,  // --host [PORT]: the next argument, unless there is none or it starts with '-'
-  TwoValues,   // --join ADDRESS[:PORT] CODE: the next two arguments
+  // --join ADDRESS[:PORT] CODE or --join CODE: the next argument, and the one after it unless
+  // there is none or it starts with '-'
+  ValueAndMaybeValue,
 };
 
 // The value(s) an option was given: one or two, none for MaybeValue without one. `joined` when
@@ -47,6 +49,9 @@ struct Option {
   // The name on the page's address: the name without its dashes.
   std::string_view PageName() const { return name.substr(2); }
 };
+
+// Settles --server and --join once all options are read: their error, or empty.
+std::string SettleServer(CommandLine& line);
 
 // Every option, in the order --help and the manual list them.
 std::span<const Option> OptionTable();

@@ -19,6 +19,7 @@ constexpr std::string_view kSynopsis =
     "                       [--replay FILE [--speed 2|4|max]] [--help] [--version]\n";
 constexpr std::string_view kNetworkSynopsis =
     "       zelbarrovantine --host [PORT] | --join ADDRESS[:PORT] CODE\n"
+    "       zelbarrovantine (--host | --join CODE) --server ADDRESS[:PORT]\n"
     "                       [--computer red|green] [--mute] [--record FILE]\n";
 
 constexpr std::string_view kDescription =
@@ -50,10 +51,10 @@ constexpr std::string_view kOtherControlsAndExitCodes =
     "  1    the window could not be opened\n"
     "  2    the command line was wrong, or a replay could not be read or written\n"
     "  3    a replay did not play back as it was recorded\n"
-    "  4    no network match: the host was not reached, refused, or runs another\n"
-    "       version\n"
-    "  5    the network match was cut: the other machine was silent for 10 s, or\n"
-    "       its player left\n"
+    "  4    no network match: the host (or the match server) was not reached,\n"
+    "       refused, or runs another version\n"
+    "  5    the network match was cut: the other machine was silent for 10 s, its\n"
+    "       player left, or the match server went away\n"
     "  6    the two machines' games differed at a round's end (please report it)\n"
     "  7    the window's display went away (its X server ended) during the game\n"
     "  255  the game was interrupted (Ctrl+Break)\n";

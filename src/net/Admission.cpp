@@ -195,6 +195,7 @@ std::optional<std::string> JoinHandshake(Transport& transport, NetSetup& setup, 
       continue;
     }
     if (event.kind == TransportEvent::Kind::Disconnected) {
+      if (!event.why.empty()) return event.why;
       return connected ? "the host at " + hostText + " closed the connection"
                        : "could not reach a game at " + hostText;
     }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "net/EnetTransport.h"
+#include "net/RelayTransport.h"
 
 namespace zb::net {
 namespace {
@@ -32,6 +33,10 @@ std::string JoinCommand(const char* given, const char* argv0) {
   std::string quoted = "'";
   for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+std::string RelayCode(const std::string& serverCode, const std::string& joinCode) {
+  return serverCode + "-" + joinCode;
 }
 
 std::string MakeJoinCode() {
@@ -64,8 +69,43 @@ int PlayNetworkMatch(const NetOptions& options, Host& inner, const std::function
   NetSetup setup;
   setup.gameVersion = options.gameVersion;
   std::string error;
-  std::unique_ptr<EnetTransport> transport;
-  if (options.host) {
+  std::unique_ptr<Transport> transport;
+  const std::string serverTarget = options.address + ":" + std::to_string(options.port);
+  if (options.relay && options.host) {
+    setup.seat = RiderId::Red;
+    setup.joinCode = options.joinCode.empty() ? MakeJoinCode() : options.joinCode;
+    setup.seed = inner.TimeOfDaySeed();
+    std::string serverCode;
+    transport = RelayTransport::Create(options.address, static_cast<std::uint16_t>(options.port), kJoinTimeoutMillis,
+                                       serverCode, error);
+    if (!transport) {
+      lines.error(error);
+      return kExitNoMatch;
+    }
+    lines.line("hosting a match through the match server at " + serverTarget +
+               "; the other player joins with this command:");
+    std::printf("  %s --join %s --server %s\n", options.joinCommand.c_str(),
+                RelayCode(serverCode, setup.joinCode).c_str(), serverTarget.c_str());
+    std::fflush(stdout);
+  } else if (options.relay) {
+    setup.seat = RiderId::Green;
+    setup.joinCode = options.joinCode;
+    lines.line("joining the match through the match server at " + serverTarget);
+    auto relay = RelayTransport::Join(options.address, static_cast<std::uint16_t>(options.port), options.serverCode,
+                                      kJoinTimeoutMillis, error);
+    if (!relay) {
+      lines.error(error);
+      return kExitNoMatch;
+    }
+    const std::string hostText = relay->ServerText();
+    transport = std::move(relay);
+    if (const std::optional<std::string> refused = JoinHandshake(*transport, setup, hostText, kJoinTimeoutMillis)) {
+      lines.error(*refused);
+      return kExitNoMatch;
+    }
+    setup.peerAddress = "the host through " + hostText;
+    lines.status("playing with " + setup.peerAddress);
+  } else if (options.host) {
     setup.seat = RiderId::Red;
     setup.joinCode = options.joinCode.empty() ? MakeJoinCode() : options.joinCode;
     setup.seed = inner.TimeOfDaySeed();

@@ -13,8 +13,10 @@ namespace zb::net {
 
 struct NetOptions {
   bool host = true;          // host (Red) or join (Green)
-  int port = 0;              // the host's port, or the one joined
-  std::string address;       // joining: the host's address
+  int port = 0;              // the host's port, or the one joined (the match server's, through it)
+  std::string address;       // joining: the host's address; through the match server: the server's
+  bool relay = false;        // through the match server at address:port
+  std::string serverCode;    // joining through the match server: the server's code
   std::string joinCode;      // joining: the code given; hosting: empty for a random one
   std::string gameVersion;
   std::string programName = "zelbarrovantine";
@@ -26,6 +28,10 @@ struct NetOptions {
 // name its launcher says it was started by, such as ./play) if it is printable, else `argv0`,
 // else the installed name; in single quotes when it holds anything a shell would read apart.
 std::string JoinCommand(const char* given, const char* argv0);
+
+// The code the host of a match through the match server prints: the server's code, a dash and
+// the game's join code. The joiner sends the server only the first part.
+std::string RelayCode(const std::string& serverCode, const std::string& joinCode);
 
 // A fresh join code: 6 characters of the join alphabet, from the system's random source.
 std::string MakeJoinCode();

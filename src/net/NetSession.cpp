@@ -188,7 +188,9 @@ void NetSession::NoteWaiting(std::int64_t since, bool& announced) {
     EndWithError(kExitDisagreement, "the other machine found that the two games differ: the match is stopped");
   }
   if (peerEnded_ && peerLeft_) EndWithError(kExitConnectionLost, "the other player left the match");
-  if (peerGone_) EndWithError(kExitConnectionLost, "the connection to the other player was lost");
+  if (peerGone_) {
+    EndWithError(kExitConnectionLost, goneWhy_.empty() ? "the connection to the other player was lost" : goneWhy_);
+  }
   if (now - lastSentMillis_ >= kResendMillis) SendFrames(false);
   KeepAlive();
 }
@@ -302,6 +304,7 @@ bool NetSession::ServiceOne(int waitMillis) {
       break;
     case TransportEvent::Kind::Disconnected:
       if (event_.peer == setup_.peer) peerGone_ = true;
+      if (goneWhy_.empty()) goneWhy_ = event_.why;
       admission_.Disconnected(event_.peer);
       break;
     case TransportEvent::Kind::Received:
@@ -327,6 +330,8 @@ void NetSession::AwaitPlayer() {
     KeepAlive();
     if (quitBeforeMatch_ >= 0) throw ProgramExit{quitBeforeMatch_};
     Service(5);
+    // The transport itself has gone (the match server that was to bring the player): no match.
+    if (!goneWhy_.empty()) EndWithError(kExitNoMatch, goneWhy_);
     std::optional<Admission::Player> player = admission_.Look(RealMillis());
     if (!player) continue;
     for (const double rtt : player->roundTrips) engine_.AddRttSample(rtt);

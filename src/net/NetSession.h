@@ -130,6 +130,7 @@ class NetSession final : public KeyGate, public KeyFeed {
   std::uint32_t peerFinalFrames_ = 0;
   int peerCode_ = 0;
   bool peerGone_ = false;
+  std::string goneWhy_;  // the transport's line for the end of the connection, if it gave one
   bool peerLost_ = false;  // this side ended the match as the other fell silent or went
   // Before the host has its player: Alt+Q or Ctrl-Break asked to end the wait, with this code.
   int quitBeforeMatch_ = -1;

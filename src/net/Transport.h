@@ -20,7 +20,9 @@ struct TransportEvent {
   PeerId peer = -1;
   std::string address;             // of the peer, for the lines a person reads
   std::vector<std::uint8_t> data;  // Received: the datagram, never longer than kMaxMessageBytes
-  std::string why;                 // Refused: one line
+  // Refused: one line. Disconnected: empty, or the line that names what else ended the
+  // connection (the match server that carried it went away, say), for the person to read.
+  std::string why;
 };
 
 struct TransportCounts {

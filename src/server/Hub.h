@@ -12,7 +12,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "server/Framing.h"
+#include "lobby/Framing.h"
 #include "server/Limits.h"
 
 namespace zb::server {

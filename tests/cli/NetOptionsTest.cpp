@@ -1,5 +1,5 @@
 // The network options: --host with or without its port, --join with an address, a port and a
-// code, and the one line for each mistake.
+// code, either of them through the match server with --server, and the one line for each mistake.
 #include <gtest/gtest.h>
 
 #include "cli/CommandLine.h"
@@ -49,6 +49,57 @@ TEST(NetOptions, ParsedWithTheirErrors) {
     EXPECT_EQ(line.joinAddress, c.address) << all;
     EXPECT_EQ(line.joinCode, c.code) << all;
   }
+}
+
+// Through the match server: the server's address and port in joinAddress and port, the code the
+// host printed split into the server's part and the game's.
+TEST(NetOptions, ThroughTheServerWithTheirErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    NetRole net;
+    int port;
+    std::string address, serverCode, code, error;  // error: a part of the line, or empty
+  };
+  const Case cases[] = {
+      {{"--host", "--server", "srv.example"}, NetRole::Host, kDefaultNetPort, "srv.example", "", "", ""},
+      {{"--server", "10.0.0.5:6000", "--host"}, NetRole::Host, 6000, "10.0.0.5", "", "", ""},
+      {{"--join", "abcdefghjk-k7qmzp", "--server", "s"}, NetRole::Join, kDefaultNetPort, "s", "ABCDEFGHJK", "K7QMZP", ""},
+      {{"--server", "s:5000", "--join", "0123456789K7QMZP"}, NetRole::Join, 5000, "s", "0123456789", "K7QMZP", ""},
+      {{"--join", "ABCDEFGHJK-K7QMZP", "--server", "s", "--computer", "green"}, NetRole::Join, kDefaultNetPort, "s",
+       "ABCDEFGHJK", "K7QMZP", ""},
+      {{"--join", "ABCDEFGHJK-K7QMZP"}, NetRole::Join, 0, "", "", "", "needs the host's address and the join code"},
+      {{"--join", "ABCDEFGHIK-K7QMZP", "--server", "s"}, NetRole::Join, 0, "", "", "", "not a match server's code"},
+      {{"--join", "ABCDEFGHJK-K7QMZ0", "--server", "s"}, NetRole::Join, 0, "", "", "", "not a match server's code"},
+      {{"--join", "ABCDEFGHJK--K7QMZP", "--server", "s"}, NetRole::Join, 0, "", "", "", "not a match server's code"},
+      {{"--join", "ABCDEFGHJK-K7QMZ", "--server", "s"}, NetRole::Join, 0, "", "", "", "not a match server's code"},
+      {{"--join", "10.1.2.3", "K7QMZP", "--server", "s"}, NetRole::Join, 0, "", "", "", "joins the host directly"},
+      {{"--host", "5000", "--server", "s"}, NetRole::Host, 0, "", "", "", "the port goes with the server's address"},
+      {{"--server", "s"}, NetRole::None, 0, "", "", "", "--server needs --host or --join"},
+      {{"--host", "--server"}, NetRole::Host, 0, "", "", "", "needs the match server's address"},
+      {{"--host", "--server", "-x"}, NetRole::Host, 0, "", "", "", "not the option '-x'"},
+      {{"--host", "--server", "::1"}, NetRole::Host, 0, "", "", "", "is an IPv6 address"},
+      {{"--host", "--server", "s:99999"}, NetRole::Host, 0, "", "", "", "not a port number"},
+      {{"--join", "ABCDEFGHJK-K7QMZP", "--server", "s", "--computer", "red"}, NetRole::Join, 0, "", "", "",
+       "only this machine's rider"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args);
+    std::string all;
+    for (const std::string& a : c.args) all += a + " ";
+    if (!c.error.empty()) {
+      EXPECT_NE(line.error.find(c.error), std::string::npos) << all << "-> " << line.error;
+      continue;
+    }
+    EXPECT_EQ(line.error, "") << all;
+    EXPECT_TRUE(line.relay) << all;
+    EXPECT_EQ(line.net, c.net) << all;
+    EXPECT_EQ(line.port, c.port) << all;
+    EXPECT_EQ(line.joinAddress, c.address) << all;
+    EXPECT_EQ(line.serverCode, c.serverCode) << all;
+    EXPECT_EQ(line.joinCode, c.code) << all;
+  }
+  EXPECT_FALSE(ParseCommandLine({"--join", "h", "K7QMZP"}).relay);
+  EXPECT_FALSE(ParseCommandLine({"--host"}).relay);
 }
 
 }  // namespace

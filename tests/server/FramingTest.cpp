@@ -2,7 +2,7 @@
 // is taken; the options, the files a request may name and the origins a WebSocket may come from.
 #include <gtest/gtest.h>
 
-#include "server/Framing.h"
+#include "lobby/Framing.h"
 #include "server/ServerOptions.h"
 #include "server/WebLeg.h"
 

@@ -6,6 +6,8 @@
 //
 //   zb_net_peer --host PORT --code CODE [--rounds N] [--paced] [--stats FILE] [--record FILE]
 //   zb_net_peer --join ADDRESS:PORT CODE [--paced] [--stats FILE] [--record FILE]
+//   zb_net_peer --host --server ADDRESS:PORT --code CODE ... / --join SERVERCODE-CODE --server ADDRESS:PORT ...
+// the same through the match server (the host prints the code that joins).
 // and --version V to play as another version, --break-at TICK to press Ctrl-Break at that tick,
 // --leave-at TICK to leave at that tick as a person closing the window does, --random N to make
 // every random number of this machine N (below the bound asked), so that its game goes otherwise.
@@ -134,15 +136,28 @@ int main(int argc, char** argv) {
     auto next = [&]() -> std::string { return i + 1 < args.size() ? args[++i] : std::string(); };
     if (a == "--host") {
       options.host = true;
-      options.port = std::atoi(next().c_str());
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) options.port = std::atoi(next().c_str());
     } else if (a == "--join") {
       options.host = false;
       const std::string target = next();
       const std::size_t colon = target.rfind(':');
-      if (colon == std::string::npos) return Usage();
+      if (colon == std::string::npos) {
+        // The code of a match through the server: its 10 letters, a dash, the game's 6.
+        if (target.size() != 17 || target[10] != '-') return Usage();
+        options.serverCode = target.substr(0, 10);
+        options.joinCode = target.substr(11);
+        continue;
+      }
       options.address = target.substr(0, colon);
       options.port = std::atoi(target.substr(colon + 1).c_str());
       options.joinCode = next();
+    } else if (a == "--server") {
+      const std::string target = next();
+      const std::size_t colon = target.rfind(':');
+      if (colon == std::string::npos) return Usage();
+      options.relay = true;
+      options.address = target.substr(0, colon);
+      options.port = std::atoi(target.substr(colon + 1).c_str());
     } else if (a == "--code") {
       options.joinCode = next();
     } else if (a == "--rounds") {
@@ -168,7 +183,10 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (options.port <= 0 || (options.host && options.joinCode.empty())) return Usage();
+  if (options.port <= 0 || (options.host && options.joinCode.empty()) ||
+      (!options.host && options.relay != !options.serverCode.empty())) {
+    return Usage();
+  }
 
   PacedHeadless inner(paced);
   inner.SetTimeOfDaySeed(seed);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "server/Framing.h"
+#include "lobby/Framing.h"
 
 namespace {
 namespace asio = boost::asio;

@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
     options.port = line.port;
     options.address = line.joinAddress;
     options.joinCode = line.joinCode;
+    options.relay = line.relay;
+    options.serverCode = line.serverCode;
     options.gameVersion = ZB_VERSION;
     // The host prints the command that joins as this program was started (./play sets it).
     options.joinCommand = zb::net::JoinCommand(std::getenv("ZB_COMMAND"), argc > 0 ? argv[0] : nullptr);

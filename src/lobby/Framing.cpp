@@ -1,6 +1,6 @@
 // The server's request and reply layouts: a fixed header ("ZBS", the framing's version, the
 // kind), the kind's fields, zero padding to a fixed size, all of it checked on reading.
-#include "server/Framing.h"
+#include "lobby/Framing.h"
 
 #include <algorithm>
 #include <cstring>
