@@ -175,45 +175,36 @@ zb_build_web() {
   zb_step "Building the web version (build/web)" build/web.log cmake --build build/web -j "$(zb_jobs)"
 }
 
-# Configures a Release build in directory $1 for the Debian package (installed under /usr, the
-# binary in /usr/games, the distribution's hardening flags), builds it and makes the package
-# there with CPack; prints the package's path.
-zb_build_package() {
-  local dir=$1 flags=()
+# Configures a Release build in directory $1 for a Debian package (installed under /usr, the
+# binary in /usr/games, the distribution's hardening flags) with the further CMake options after
+# $4, builds it and makes package $2 there with CPack, $3 naming it in the steps shown; prints the
+# package's path.
+zb_build_deb() {
+  local dir=$1 package=$2 what=$3 flags=()
+  shift 3
   if command -v dpkg-buildflags >/dev/null 2>&1; then
     local -x DEB_BUILD_MAINT_OPTIONS=hardening=+all  # for dpkg-buildflags only, not the caller
     flags=(CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
            LDFLAGS="$(dpkg-buildflags --get LDFLAGS)")
   fi
-  zb_step "Configuring the package build ($dir)" "$dir.configure.log" \
+  zb_step "Configuring the $what's package build ($dir)" "$dir.configure.log" \
     env "${flags[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZB_TESTS=OFF \
-    -DZB_BENCH=OFF -DZB_SERVER=OFF -DZB_STATIC_CXX_RUNTIME=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games || return 1
-  zb_step "Building the game for the package ($dir)" "$dir.build.log" \
+    -DZB_BENCH=OFF "$@" -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games || return 1
+  zb_step "Building the $what for its package ($dir)" "$dir.build.log" \
     cmake --build "$dir" -j "$(zb_jobs)" || return 1
-  rm -f "$dir"/zelbarrovantine_*.deb
-  zb_step "Making the Debian package (cpack)" "$dir.cpack.log" \
+  rm -f "$dir/${package}"_*.deb
+  zb_step "Making the $what's Debian package (cpack)" "$dir.cpack.log" \
     bash -c 'cd "$1" && cpack -G DEB' cpack "$dir" || return 1
-  ls "$dir"/zelbarrovantine_*.deb
+  ls "$dir/${package}"_*.deb
 }
 
-# Configures a Release build of the match server alone in directory $1 for its Debian package
-# (installed under /usr, the binary in /usr/games, the systemd unit in /lib/systemd/system, the
-# distribution's hardening flags), builds it and makes the package there with CPack; prints the
-# package's path.
+# The game's package in directory $1 (without the match server, with the system's C++ library).
+zb_build_package() {
+  zb_build_deb "$1" zelbarrovantine game -DZB_SERVER=OFF -DZB_STATIC_CXX_RUNTIME=OFF
+}
+
+# The match server's package in directory $1 (the server alone, its systemd unit in
+# /lib/systemd/system).
 zb_build_server_package() {
-  local dir=$1 flags=()
-  if command -v dpkg-buildflags >/dev/null 2>&1; then
-    local -x DEB_BUILD_MAINT_OPTIONS=hardening=+all  # for dpkg-buildflags only, not the caller
-    flags=(CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-           LDFLAGS="$(dpkg-buildflags --get LDFLAGS)")
-  fi
-  zb_step "Configuring the server's package build ($dir)" "$dir.configure.log" \
-    env "${flags[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZB_TESTS=OFF \
-    -DZB_BENCH=OFF -DZB_DESKTOP=OFF -DZB_SERVER=ON -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games || return 1
-  zb_step "Building the server for its package ($dir)" "$dir.build.log" \
-    cmake --build "$dir" -j "$(zb_jobs)" || return 1
-  rm -f "$dir"/zelbarrovantine-server_*.deb
-  zb_step "Making the server's Debian package (cpack)" "$dir.cpack.log" \
-    bash -c 'cd "$1" && cpack -G DEB' cpack "$dir" || return 1
-  ls "$dir"/zelbarrovantine-server_*.deb
+  zb_build_deb "$1" zelbarrovantine-server server -DZB_DESKTOP=OFF -DZB_SERVER=ON
 }

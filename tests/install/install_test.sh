@@ -11,6 +11,7 @@
 #
 #   tests/install/install_test.sh BUILD_DIR      (BUILD_DIR holds zelbarrovantine_*.deb)
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/debian.sh"
 build=${1:?usage: install_test.sh BUILD_DIR}
 deb=$(ls "$build"/zelbarrovantine_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no zelbarrovantine_*.deb in $build"
@@ -54,15 +55,7 @@ man -l "$root/share/man/man6/zelbarrovantine.6.gz" 2>/dev/null | grep -q 'EXIT S
 ! man -l "$root/share/man/man6/zelbarrovantine.6.gz" 2>/dev/null | grep -nE '\./play|source tree' ||
   fail "the installed manual page names a command of the source tree"
 # The copyright file gives the game's terms word for word as LICENSE does, for the same holders.
-python3 - "$root/share/doc/zelbarrovantine/copyright" "$E2E_DIR/../../LICENSE" <<'PY' || fail "the copyright file's terms are not LICENSE's"
-import re, sys
-copyright, licence = (open(p, encoding="utf-8").read() for p in sys.argv[1:])
-stanza = re.search(r"^License: Expat\n((?: .*\n?)+)", copyright, re.M)
-terms = "\n".join("" if line == " ." else line[1:] for line in stanza.group(1).rstrip("\n").split("\n"))
-holders = re.search(r"^Copyright \(c\) (.+)$", licence, re.M).group(1)
-sys.exit(terms.strip() != licence.split("\n\n", 2)[2].strip() or
-         not re.search(r"^Files: \*\nCopyright: " + re.escape(holders) + r"\nLicense: Expat$", copyright, re.M))
-PY
+check_copyright "$root/share/doc/zelbarrovantine/copyright" "$E2E_DIR/../../LICENSE"
 
 echo "-- the installed launcher, started as its desktop entry says"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
@@ -163,10 +156,5 @@ grep -q '^Inst zelbarrovantine' "$E2E_TMP/apt" || fail "apt-get would not instal
 
 echo "-- lintian"
 # Errors and warnings fail; the informational findings left are explained in docs/DEVELOPING.md.
-set +e
-lintian --fail-on error,warning --display-info "$deb" >"$E2E_TMP/lintian" 2>&1
-status=$?
-set -e
-grep -v 'running with root privileges' "$E2E_TMP/lintian" || true
-[ "$status" -eq 0 ] || fail "lintian finds errors or warnings"
+check_lintian "$deb" "$E2E_TMP/lintian"
 echo "PASS"

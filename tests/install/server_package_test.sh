@@ -16,6 +16,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+source "$here/debian.sh"
 deb=$(ls "$build"/zelbarrovantine-server_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no zelbarrovantine-server_*.deb in $build"
 [[ $(basename "$deb") == "zelbarrovantine-server_$(dpkg-deb -f "$deb" Version)_$(dpkg --print-architecture).deb" ]] ||
@@ -45,15 +46,7 @@ for option in $("$dest/usr/games/zelbarrovantine-server" --help | sed -n 's/^  \
   man -l "$manual" 2>/dev/null | grep -q -- "^ *$option\b" || fail "the manual page lacks $option"
 done
 # The copyright file gives the game's terms word for word as LICENSE does, for the same holders.
-python3 - "$dest/usr/share/doc/zelbarrovantine-server/copyright" "$here/../../LICENSE" <<'PY' || fail "the copyright file's terms are not LICENSE's"
-import re, sys
-copyright, licence = (open(p, encoding="utf-8").read() for p in sys.argv[1:])
-stanza = re.search(r"^License: Expat\n((?: .*\n?)+)", copyright, re.M)
-terms = "\n".join("" if line == " ." else line[1:] for line in stanza.group(1).rstrip("\n").split("\n"))
-holders = re.search(r"^Copyright \(c\) (.+)$", licence, re.M).group(1)
-sys.exit(terms.strip() != licence.split("\n\n", 2)[2].strip() or
-         not re.search(r"^Files: \*\nCopyright: " + re.escape(holders) + r"\nLicense: Expat$", copyright, re.M))
-PY
+check_copyright "$dest/usr/share/doc/zelbarrovantine-server/copyright" "$here/../../LICENSE"
 zcat "$dest/usr/share/doc/zelbarrovantine-server/changelog.gz" | head -n 1 |
   grep -qF "zelbarrovantine-server ($(dpkg-deb -f "$deb" Version))" || fail "the changelog names another package or version"
 
@@ -84,10 +77,5 @@ grep -q '^Inst zelbarrovantine-server' "$tmp/apt" || fail "apt-get would not ins
 
 echo "-- lintian"
 # Errors and warnings fail; the informational findings left are explained in docs/DEVELOPING.md.
-set +e
-lintian --fail-on error,warning --display-info "$deb" >"$tmp/lintian" 2>&1
-status=$?
-set -e
-grep -v 'running with root privileges' "$tmp/lintian" || true
-[ "$status" -eq 0 ] || fail "lintian finds errors or warnings"
+check_lintian "$deb" "$tmp/lintian"
 echo PASS

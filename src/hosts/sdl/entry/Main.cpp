@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   // The computer rider plays beside the keyboard; with both riders its own, it also ends the
   // title and every panel after two seconds, so that the match plays by itself.
   match.NewRun(host.TimeOfDaySeed());
-  for (const zb::RiderId rider : {zb::RiderId::Red, zb::RiderId::Green}) {
+  for (const zb::RiderId rider : zb::kRiderIds) {
     if (const char* who = match.SteeredBy(rider)) host.SetCaptionRider(rider, who);
   }
   match.AddSourcesTo(host);
